@@ -1,0 +1,170 @@
+/*
+ * snag.h - one common way to describe errors.
+ *
+ * An error is a signed 64-bit code. Its low 8 bits are the offset, the rest
+ * is the table part. Codes 0..255 are the system's error numbers; every other
+ * code belongs to the error table whose base agrees with its table part in
+ * bits 8..23.
+ *
+ * Stability: everything declared in this header is the stable interface of
+ * libsnag.so.0. Record layouts, type signatures and the meaning of every
+ * result stay as they are for the life of that SONAME; a change to any of
+ * them comes with a new SONAME. Nothing else about the library (its internal
+ * symbols, its buffers, the order of its calls) may be relied on.
+ *
+ * Texts handed back are never allocated for the caller: they point into the
+ * caller's tables, into the C library or into one of the library's static
+ * buffers. The caller must neither change nor free them.
+ */
+#ifndef SNAG_H
+#define SNAG_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define SNAG_PRINTF_LIKE(fmt, first) __attribute__((format(printf, fmt, first)))
+#else
+#define SNAG_PRINTF_LIKE(fmt, first)
+#endif
+
+/* A signed 64-bit error number: offset in bits 0..7, table part above. */
+typedef int64_t error_code;
+
+/*
+ * A table of messages, defined by the caller. The library reads it and never
+ * changes, copies or frees it; it must stay valid while it is linked into a
+ * list. Entry i of messages is the text of code base + i, for i < count, and
+ * is never null.
+ */
+struct error_table {
+    const char *const *messages;
+    int64_t base;
+    int32_t count;
+};
+
+/* A list node: null next ends the list. */
+struct et_list {
+    struct et_list *next;
+    const struct error_table *table;
+};
+
+/* Receives every report: origin and format may be null. */
+typedef void (*reporter_proc)(const char *origin, error_code code, const char *format,
+                              va_list args);
+
+/* Turns a table's text into another (never null) text, e.g. a translation. */
+typedef const char *(*translator_proc)(const char *text);
+
+/*
+ * The process-wide lists, null when empty. _et_list belongs to the programs
+ * and libraries that link nodes into it; the library only reads it.
+ * _et_dynamic_list is changed only by the registration functions below.
+ * Walk or change either only between et_list_lock() and et_list_unlock().
+ */
+extern struct et_list *_et_list;
+extern struct et_list *_et_dynamic_list;
+
+/*
+ * Bracket around every walk or change of the process-wide lists: a
+ * process-wide lock that the thread holding it may take again. Both return 0
+ * on success, non-zero with errno set on failure.
+ */
+int et_list_lock(void);
+int et_list_unlock(void);
+
+/*
+ * The text of a code: the C library's text for codes 0..255, a table's
+ * message (through the translator, if one is set), or else a fallback text
+ * "Unknown code NAME OFFSET". Never null. The fallback text lives in a static
+ * buffer that the next fallback overwrites.
+ */
+const char *error_message(error_code code);
+
+/*
+ * The short name (at most four characters) of the table part of value, from
+ * its bits 8..31. Lives in a static buffer that the next call overwrites.
+ */
+const char *error_table_name(error_code value);
+
+/*
+ * Installs the translator that table messages pass through (null: none) and
+ * returns the one installed before.
+ */
+translator_proc set_snag_gettext(translator_proc translator);
+
+/*
+ * Registers a table at the head of _et_dynamic_list; the caller's record
+ * must outlive the registration. Returns 0, ENOMEM, or errno when the lock
+ * fails.
+ */
+error_code add_error_table(const struct error_table *table);
+
+/*
+ * Removes the most recently registered table whose base equals table->base.
+ * Returns 0, or ENOENT when none matched.
+ */
+error_code remove_error_table(const struct error_table *table);
+
+/* Registers node->table as add_error_table does; the node stays the caller's. */
+error_code add_to_error_table(struct et_list *node);
+
+/*
+ * Registers a table of the library's own, filled from the arguments; only
+ * messages stays the caller's. Does nothing and returns 0 when messages is
+ * null, base is 0 or count is 0. Returns ENOMEM when out of memory.
+ */
+int init_error_table(const char *const *messages, int64_t base, int32_t count);
+
+/*
+ * Reports an error through snag_hook. The default reporter writes one line
+ * on stderr: "origin: message detail".
+ */
+void snag(const char *origin, error_code code, const char *format, ...) SNAG_PRINTF_LIKE(3, 4);
+void snag_va(const char *origin, error_code code, const char *format, va_list args)
+    SNAG_PRINTF_LIKE(3, 0);
+
+/* The reporter that snag calls; holds the default reporter at load. */
+extern reporter_proc snag_hook;
+
+/* Installs proc (null: the default reporter); returns the previous hook. */
+reporter_proc set_snag_hook(reporter_proc proc);
+
+/* Installs the default reporter; returns the previous hook. */
+reporter_proc reset_snag_hook(void);
+
+/*
+ * Lookups in a list that the caller owns, by whole range:
+ * base <= code < base + count. No translator, no system texts, no fallback.
+ * snag_right returns the table's own text, or null. snag_right_r copies it
+ * into buffer (length bytes, always terminated, the rest zero-filled) and
+ * returns buffer, or null, leaving buffer untouched, when no table covers
+ * the code or length is 0.
+ */
+const char *snag_right(const struct et_list *list, error_code code);
+char *snag_right_r(const struct et_list *list, error_code code, char *buffer, size_t length);
+
+/*
+ * Appends a table of the library's own, filled from the arguments, to the
+ * caller's list *head, unless a table with the same messages array is there
+ * already. Only messages stays the caller's. Note the order: count, then base.
+ */
+void initialize_error_table_r(struct et_list **head, const char *const *messages, int32_t count,
+                              int64_t base);
+
+/*
+ * Frees every node of a list built by initialize_error_table_r. The caller
+ * resets its head pointer itself.
+ */
+void free_error_table(struct et_list *list);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SNAG_H */

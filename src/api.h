@@ -1,0 +1,8 @@
+// The public interface as the library itself sees it: every name declared in
+// snag.h gets default visibility here, so that the version script can export
+// it; everything else in the library stays hidden.
+#pragma once
+
+#pragma GCC visibility push(default)
+#include <snag.h>
+#pragma GCC visibility pop

@@ -1,0 +1,37 @@
+// How a code is read: offset, table part, identity bits, and the alphabet of
+// table names. Every rule about the shape of a code lives here.
+#pragma once
+
+#include "api.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace snag_internal {
+
+inline constexpr error_code offset_mask = 0xFF;
+inline constexpr error_code identity_mask = 0xFFFFFF;
+inline constexpr int offset_bits = 8;
+
+// Position p (1..63) of a name stands for name_alphabet[p - 1]; 0 is no character.
+inline constexpr char name_alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+inline constexpr int name_field_bits = 6;
+inline constexpr int name_fields = 4;
+inline constexpr std::size_t max_name_length = name_fields;
+
+static_assert(sizeof(name_alphabet) - 1 == (1u << name_field_bits) - 1);
+
+constexpr int offset_of(error_code code) {
+    return static_cast<int>(code & offset_mask);
+}
+constexpr error_code table_part_of(error_code code) {
+    return code & ~offset_mask;
+}
+
+// A process-list table covers a table part when they agree in bits 0..23.
+constexpr bool has_identity_of(const error_table &table, error_code table_part) {
+    return ((table_part ^ table.base) & identity_mask) == 0;
+}
+
+} // namespace snag_internal

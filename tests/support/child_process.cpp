@@ -1,0 +1,121 @@
+#include "child_process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace snag_test {
+
+std::vector<std::string> command_of(const std::string &emulator, const std::string &program) {
+    std::vector<std::string> command;
+    std::istringstream words(emulator);
+    for (std::string word; words >> word;) {
+        command.push_back(word);
+    }
+    command.push_back(program);
+    return command;
+}
+
+namespace {
+
+std::vector<std::string> merged_environment(const std::vector<std::string> &changes) {
+    std::vector<std::string> result;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        result.emplace_back(*entry);
+    }
+    for (const std::string &change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(result, [&](const std::string &entry) {
+            return entry.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (change.find('=') != std::string::npos) {
+            result.push_back(change);
+        }
+    }
+    return result;
+}
+
+std::vector<char *> pointers_to(std::vector<std::string> &texts) {
+    std::vector<char *> pointers;
+    for (std::string &text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+pid_t spawn(const std::vector<std::string> &command, const std::vector<std::string> &arguments,
+            const ChildOptions &options) {
+    std::vector<std::string> argv = command;
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = merged_environment(options.environment);
+    std::vector<char *> argv_pointers = pointers_to(argv);
+    std::vector<char *> envp_pointers = pointers_to(envp);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (options.before_exec) {
+            options.before_exec();
+        }
+        execve(argv_pointers[0], argv_pointers.data(), envp_pointers.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> only_test(const std::string &test) {
+    return {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"};
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string read_all(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            text.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return text;
+        }
+    }
+}
+
+ChildRun run_captured(const std::vector<std::string> &command,
+                      const std::vector<std::string> &arguments, const ChildOptions &options) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        return {-1, std::strerror(errno)};
+    }
+    ChildOptions with_capture = options;
+    with_capture.before_exec = [&] {
+        dup2(pipe_fds[1], STDERR_FILENO);
+        if (options.before_exec) {
+            options.before_exec();
+        }
+    };
+    const pid_t pid = spawn(command, arguments, with_capture);
+    close(pipe_fds[1]);
+    std::string captured = read_all(pipe_fds[0]);
+    close(pipe_fds[0]);
+    return {wait_for(pid), captured};
+}
+
+} // namespace snag_test

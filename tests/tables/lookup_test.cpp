@@ -1,0 +1,170 @@
+#include "process_state.h"
+
+#include <snag.h>
+
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using snag_test::link_front;
+
+constexpr error_code demo = 0x79F9E900; // the table "demo"
+
+const char *const demo_texts[] = {"zero", "one", "two"};
+const char *const other_texts[] = {"other zero", "other one", "other two", "other three"};
+
+class Lookup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        _et_list = nullptr;
+        _et_dynamic_list = nullptr;
+        set_snag_gettext(nullptr);
+    }
+    snag_test::ProcessState saved_;
+};
+
+TEST_F(Lookup, SystemCodesGetTheCLibraryText) {
+    for (const int code : {0, 1, ENOENT, ENOMEM, 17, 133, 200, 255}) {
+        const std::string expected = std::strerror(code);
+        EXPECT_EQ(error_message(code), expected) << "code " << code;
+    }
+}
+
+TEST_F(Lookup, SystemCodesNeverConsultTheLists) {
+    // A table with base 0 would cover 0..255 if the lists were searched.
+    const error_table base_zero{demo_texts, 0, 3};
+    et_list node{nullptr, &base_zero};
+    link_front(_et_list, node);
+    EXPECT_EQ(std::string(error_message(1)), std::strerror(1));
+}
+
+TEST_F(Lookup, FallbackTexts) {
+    const struct {
+        error_code code;
+        const char *text;
+    } cases[] = {
+        {300, "Unknown code A 44"},
+        {demo + 7, "Unknown code demo 7"},
+        {demo + 10, "Unknown code demo 10"},
+        {demo + 99, "Unknown code demo 99"},
+        {demo + 100, "Unknown code demo 100"},
+        {demo + 200, "Unknown code demo 200"},
+        {-1, "Unknown code ____ 255"},
+        {(error_code{1} << 32) + 5, "Unknown code  5"},
+        {(error_code{1} << 32) + 0, "Unknown code  0"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_STREQ(error_message(c.code), c.text) << "code " << c.code;
+    }
+}
+
+TEST_F(Lookup, FallbacksShareOneBuffer) {
+    const char *first = error_message(demo + 1);
+    const char *second = error_message(demo + 2);
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(first, "Unknown code demo 2");
+}
+
+TEST_F(Lookup, FindsTablesOfTheStaticList) {
+    const error_table table{demo_texts, demo, 3};
+    et_list node{nullptr, &table};
+    link_front(_et_list, node);
+    EXPECT_EQ(error_message(demo + 0), demo_texts[0]);
+    EXPECT_EQ(error_message(demo + 2), demo_texts[2]);
+    EXPECT_STREQ(error_message(demo + 3), "Unknown code demo 3");
+}
+
+TEST_F(Lookup, MatchesIdentityBitsOnly) {
+    // Bits 24..63 of the base play no part; low bits set in a base never match.
+    const error_table high_bits{demo_texts, demo + (error_code{0x5A} << 24) + (error_code{1} << 40),
+                                3};
+    const error_table low_bits{other_texts, 256 + 1, 4};
+    et_list high_node{nullptr, &high_bits};
+    et_list low_node{nullptr, &low_bits};
+    link_front(_et_list, high_node);
+    link_front(_et_list, low_node);
+    EXPECT_EQ(error_message(demo + 1), demo_texts[1]);
+    EXPECT_STREQ(error_message(256 + 1), "Unknown code A 1");
+    // The code's own high bits are ignored too.
+    EXPECT_EQ(error_message((error_code{7} << 48) + demo + 2), demo_texts[2]);
+}
+
+TEST_F(Lookup, ShortStaticTableHandsOnToTheDynamicList) {
+    const error_table short_table{demo_texts, demo, 3};
+    const error_table longer_static{other_texts, demo, 4};
+    const error_table dynamic_table{other_texts, demo, 4};
+    et_list short_node{nullptr, &short_table};
+    et_list later_static{nullptr, &longer_static};
+    et_list dynamic_node{nullptr, &dynamic_table};
+    link_front(_et_list, later_static);
+    link_front(_et_list, short_node); // searched first
+    // Only the first static table with the identity is consulted...
+    EXPECT_STREQ(error_message(demo + 3), "Unknown code demo 3");
+    // ...and when it is too short the dynamic list can still answer.
+    link_front(_et_dynamic_list, dynamic_node);
+    EXPECT_EQ(error_message(demo + 3), other_texts[3]);
+    EXPECT_EQ(error_message(demo + 1), demo_texts[1]);
+}
+
+TEST_F(Lookup, OnlyTheNewestDynamicTableWithAnIdentityIsConsulted) {
+    const error_table older{other_texts, demo, 4};
+    const error_table newer{demo_texts, demo, 3};
+    et_list older_node{nullptr, &older};
+    et_list newer_node{nullptr, &newer};
+    link_front(_et_dynamic_list, older_node);
+    link_front(_et_dynamic_list, newer_node);
+    EXPECT_EQ(error_message(demo + 1), demo_texts[1]);
+    EXPECT_STREQ(error_message(demo + 3), "Unknown code demo 3");
+}
+
+TEST_F(Lookup, TablesOfNoOrNegativeCountNeverAnswer) {
+    for (const int count : {0, -1, -256, INT32_MIN}) {
+        const error_table table{demo_texts, demo, count};
+        et_list node{nullptr, &table};
+        _et_list = &node;
+        EXPECT_STREQ(error_message(demo + 0), "Unknown code demo 0") << "count " << count;
+        _et_list = nullptr;
+    }
+}
+
+const char *shout(const char *text) {
+    static std::string last;
+    last = std::string("!") + text;
+    return last.c_str();
+}
+
+TEST_F(Lookup, TranslatorSeesTableTextsOnly) {
+    const error_table table{demo_texts, demo, 3};
+    et_list node{nullptr, &table};
+    link_front(_et_list, node);
+
+    EXPECT_EQ(set_snag_gettext(shout), nullptr);
+    EXPECT_STREQ(error_message(demo + 1), "!one");
+    EXPECT_EQ(std::string(error_message(ENOENT)), std::strerror(ENOENT));
+    EXPECT_STREQ(error_message(demo + 9), "Unknown code demo 9");
+
+    EXPECT_EQ(set_snag_gettext(nullptr), shout);
+    EXPECT_EQ(error_message(demo + 1), demo_texts[1]);
+}
+
+TEST_F(Lookup, BracketIsRecursiveForItsHolder) {
+    const error_table table{demo_texts, demo, 3};
+    et_list node{nullptr, &table};
+    link_front(_et_list, node);
+    ASSERT_EQ(et_list_lock(), 0);
+    ASSERT_EQ(et_list_lock(), 0);
+    EXPECT_EQ(error_message(demo + 2), demo_texts[2]);
+    EXPECT_EQ(et_list_unlock(), 0);
+    EXPECT_EQ(et_list_unlock(), 0);
+}
+
+TEST_F(Lookup, UnlockWithoutTheLockFails) {
+    errno = 0;
+    EXPECT_NE(et_list_unlock(), 0);
+    EXPECT_EQ(errno, EPERM);
+}
+
+} // namespace
