@@ -1,6 +1,6 @@
 # Checks the built library's ABI: exactly the names of the exports list are
 # exported, all in the one version node; the SONAME; the C library as the only
-# dependency. Run as: cmake -DLIBRARY= -DEXPORTS= -DNM= -DREADELF= -P this
+# dependency; no static constructors. Run as: cmake -DLIBRARY= -DEXPORTS= -DNM= -DREADELF= -P this
 foreach(var LIBRARY EXPORTS NM READELF)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -46,6 +46,14 @@ if(missing)
 endif()
 if(extra)
   list(APPEND failures "exported but not listed: ${extra}")
+endif()
+
+# Nothing may run at load: compilers name the functions that run static
+# constructors _GLOBAL__sub_I_*.
+execute_process(COMMAND ${NM} ${LIBRARY} OUTPUT_VARIABLE all_symbols RESULT_VARIABLE rc)
+string(REGEX MATCHALL "_GLOBAL__sub_I_[^\n]*" constructors "${all_symbols}")
+if(constructors)
+  list(APPEND failures "static constructors: ${constructors}")
 endif()
 
 execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
