@@ -1,6 +1,5 @@
 #include "failing_malloc.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 
@@ -9,11 +8,15 @@ extern "C" void *__libc_malloc(std::size_t size);
 extern "C" void *__interceptor_malloc(std::size_t size) __attribute__((weak));
 
 namespace {
-std::atomic<bool> failing{false};
-}
+// Read and written with atomic builtins, not std::atomic: the dynamic loader
+// and a sanitizer runtime call malloc before the sanitizer's shadow memory
+// exists, so malloc must run no instrumented code, not even an outlined
+// std::atomic member of an unoptimised build.
+constinit bool failing = false;
+} // namespace
 
-extern "C" void *malloc(std::size_t size) {
-    if (failing.load(std::memory_order_relaxed)) {
+extern "C" __attribute__((no_sanitize("address", "undefined"))) void *malloc(std::size_t size) {
+    if (__atomic_load_n(&failing, __ATOMIC_RELAXED)) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -23,10 +26,10 @@ extern "C" void *malloc(std::size_t size) {
 namespace snag_test {
 
 FailingAllocations::FailingAllocations() {
-    failing.store(true);
+    __atomic_store_n(&failing, true, __ATOMIC_SEQ_CST);
 }
 FailingAllocations::~FailingAllocations() {
-    failing.store(false);
+    __atomic_store_n(&failing, false, __ATOMIC_SEQ_CST);
 }
 
 } // namespace snag_test
