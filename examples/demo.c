@@ -15,22 +15,24 @@ static const char *const demo_messages[] = {
 };
 
 static const struct error_table demo_table = {demo_messages, DEMO_BASE, 2};
-static struct et_list demo_node = {NULL, &demo_table};
 
 static void show(error_code code) {
     printf("%-12lld %s\n", (long long)code, error_message(code));
 }
 
 int main(void) {
-    et_list_lock();
-    demo_node.next = _et_list;
-    _et_list = &demo_node;
-    et_list_unlock();
+    /* Registered at run time: error_message finds it in the dynamic list. */
+    if (add_error_table(&demo_table) != 0) {
+        fprintf(stderr, "demo: cannot register the table demo\n");
+        return 1;
+    }
 
     printf("table %s\n", error_table_name(DEMO_BASE));
     show(ENOENT);
     show(DEMO_DISK_FULL);
     show(DEMO_NOT_READY);
     show(DEMO_BASE + 7);
+
+    remove_error_table(&demo_table);
     return 0;
 }

@@ -1,0 +1,74 @@
+// A pseudo-terminal that a child process takes as its controlling terminal,
+// so that what the child writes to "/dev/tty" can be read back.
+#pragma once
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace snag_test {
+
+class PseudoTerminal {
+  public:
+    PseudoTerminal() : controller_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0 ||
+            ptsname_r(controller_, device_, sizeof device_) != 0) {
+            device_[0] = '\0';
+        }
+    }
+    ~PseudoTerminal() {
+        if (controller_ >= 0) {
+            close(controller_);
+        }
+    }
+    PseudoTerminal(const PseudoTerminal &) = delete;
+    PseudoTerminal &operator=(const PseudoTerminal &) = delete;
+
+    bool usable() const { return device_[0] != '\0'; }
+    const char *device() const { return device_; }
+
+    // For a ChildOptions::before_exec hook (async-signal-safe): starts a new
+    // session whose controlling terminal is this one. The child keeps no
+    // descriptor of it open, so "/dev/tty" is its only way to the terminal.
+    void become_controlling_terminal() const {
+        if (setsid() < 0) {
+            _exit(125);
+        }
+        const int fd = open(device_, O_RDWR);
+        if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) {
+            _exit(126);
+        }
+        close(fd);
+    }
+
+    // Everything written to the terminal, as the terminal passed it on (with
+    // its output processing, e.g. "\r\n" for "\n"), once every process that
+    // had it open has closed it. Gives up after `patience` milliseconds
+    // without news, in case the terminal was never opened.
+    std::string read_until_hangup(int patience = 10000) {
+        std::string text;
+        char chunk[4096];
+        for (;;) {
+            pollfd ready{controller_, POLLIN, 0};
+            if (poll(&ready, 1, patience) == 0) {
+                return text;
+            }
+            const ssize_t got = read(controller_, chunk, sizeof chunk);
+            if (got > 0) {
+                text.append(chunk, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                return text; // EIO: no process has the terminal open any more
+            }
+        }
+    }
+
+  private:
+    int controller_;
+    char device_[64];
+};
+
+} // namespace snag_test
