@@ -33,6 +33,10 @@ int main(void) {
     show(DEMO_NOT_READY);
     show(DEMO_BASE + 7);
 
+    /* A report: the program's name, a code and a detail, one line on stderr. */
+    fflush(stdout);
+    snag("demo", DEMO_DISK_FULL, "while writing %s", "out.dat");
+
     remove_error_table(&demo_table);
     return 0;
 }

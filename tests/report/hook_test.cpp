@@ -1,0 +1,123 @@
+#include <snag.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Puts back whatever hook the process had.
+class HookGuard {
+  public:
+    HookGuard() = default;
+    HookGuard(const HookGuard &) = delete;
+    HookGuard &operator=(const HookGuard &) = delete;
+    ~HookGuard() { snag_hook = saved_; }
+
+  private:
+    reporter_proc saved_ = snag_hook;
+};
+
+struct Received {
+    int calls = 0;
+    const char *origin = nullptr;
+    error_code code = 0;
+    const char *format = nullptr;
+    std::string detail;
+};
+Received received;
+
+void recording_hook(const char *origin, error_code code, const char *format, va_list args) {
+    ++received.calls;
+    received.origin = origin;
+    received.code = code;
+    received.format = format;
+    if (format != nullptr) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        received.detail = text;
+    }
+}
+
+void other_hook(const char *, error_code, const char *, va_list) {}
+
+class Hook : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        received = {};
+        reset_snag_hook();
+        default_reporter_ = snag_hook;
+    }
+    HookGuard saved_;
+    reporter_proc default_reporter_ = nullptr;
+};
+
+TEST_F(Hook, OperationsReturnThePreviousHookAndNeverLeaveNull) {
+    ASSERT_NE(default_reporter_, nullptr);
+    EXPECT_EQ(set_snag_hook(recording_hook), default_reporter_);
+    EXPECT_EQ(snag_hook, recording_hook);
+    EXPECT_EQ(set_snag_hook(other_hook), recording_hook);
+    EXPECT_EQ(set_snag_hook(nullptr), other_hook);
+    EXPECT_EQ(snag_hook, default_reporter_);
+    EXPECT_EQ(reset_snag_hook(), default_reporter_);
+    EXPECT_EQ(snag_hook, default_reporter_);
+
+    set_snag_hook(other_hook);
+    EXPECT_EQ(reset_snag_hook(), other_hook);
+    EXPECT_EQ(snag_hook, default_reporter_);
+
+    // A program may have stored null itself: that is what they hand back.
+    snag_hook = nullptr;
+    EXPECT_EQ(set_snag_hook(nullptr), nullptr);
+    EXPECT_EQ(snag_hook, default_reporter_);
+    snag_hook = nullptr;
+    EXPECT_EQ(reset_snag_hook(), nullptr);
+    EXPECT_EQ(snag_hook, default_reporter_);
+}
+
+TEST_F(Hook, ReplacementReceivesTheRawArguments) {
+    static const char origin[] = "copy";
+    static const char format[] = "%d %s %c %.2f %lld";
+    set_snag_hook(recording_hook);
+    snag(origin, 0x79F9E907, format, 42, "abc", 'z', 2.5, 1LL << 40);
+    EXPECT_EQ(received.calls, 1);
+    EXPECT_EQ(received.origin, origin);
+    EXPECT_EQ(received.code, 0x79F9E907);
+    EXPECT_EQ(received.format, format);
+    EXPECT_EQ(received.detail, "42 abc z 2.50 1099511627776");
+
+    received = {};
+    snag(nullptr, 0, nullptr);
+    EXPECT_EQ(received.calls, 1);
+    EXPECT_EQ(received.origin, nullptr);
+    EXPECT_EQ(received.code, 0);
+    EXPECT_EQ(received.format, nullptr);
+}
+
+TEST_F(Hook, IsCalledThroughTheVariable) {
+    snag_hook = recording_hook;
+    snag("copy", 5, "%s", "direct");
+    EXPECT_EQ(received.calls, 1);
+    EXPECT_EQ(received.detail, "direct");
+}
+
+// snag_va, then the same va_list formatted once more by its owner.
+std::string report_then_format_again(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    snag_va("copy", 1, format, args);
+    char again[256];
+    std::vsnprintf(again, sizeof again, format, args);
+    va_end(args);
+    return again;
+}
+
+TEST_F(Hook, SnagVaHandsTheHookACopyOfItsArguments) {
+    set_snag_hook(recording_hook);
+    EXPECT_EQ(report_then_format_again("%d %s %lld", 7, "seven", 1LL << 33), "7 seven 8589934592");
+    EXPECT_EQ(received.calls, 1);
+    EXPECT_EQ(received.detail, "7 seven 8589934592");
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// On a SOCK_SEQPACKET socket every write(2) arrives as a record of its own,
+// so the records show how many writes a line took.
+#include "scenarios.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace report_test;
+
+std::vector<std::string> records_of(const std::string &name) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        ADD_FAILURE() << "socketpair: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t child = spawn_scenario(name, ends[1]);
+    close(ends[1]);
+    std::vector<std::string> records;
+    std::string record(1 << 16, '\0');
+    for (;;) {
+        // MSG_TRUNC: the record's whole length, even when it is cut.
+        const ssize_t got = recv(ends[0], record.data(), record.size(), MSG_TRUNC);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ADD_FAILURE() << "recv: " << std::strerror(errno);
+            break;
+        }
+        const std::size_t length = static_cast<std::size_t>(got);
+        EXPECT_LE(length, record.size()) << "a record was cut";
+        records.push_back(record.substr(0, length));
+    }
+    close(ends[0]);
+    EXPECT_EQ(snag_test::wait_for(child), 0);
+    return records;
+}
+
+std::string joined(const std::vector<std::string> &records) {
+    std::string text;
+    for (const std::string &record : records) {
+        text += record;
+    }
+    return text;
+}
+
+TEST(OneWrite, EachLineIsOneWrite) {
+    for (const Scenario &each : scenarios()) {
+        if (each.short_lines) {
+            SCOPED_TRACE(each.name);
+            EXPECT_EQ(records_of(each.name), lines_of(each.expected));
+        }
+    }
+}
+
+TEST(OneWrite, AnOverLongLineGoesOutInPiecesInOrder) {
+    for (const char *name : {"over-long detail", "every piece over-long"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> records = records_of(name);
+        EXPECT_GT(records.size(), 1u);
+        expect_same_bytes(joined(records), scenario(name).expected);
+    }
+}
+
+} // namespace

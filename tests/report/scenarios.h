@@ -1,0 +1,39 @@
+// Reports made in a child process of their own, so that its stderr can be a
+// pipe, a file, a socket or a terminal, and what arrived there compared with
+// the bytes the default reporter must write.
+#pragma once
+
+#include "child_process.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace report_test {
+
+struct Scenario {
+    std::string name;
+    void (*report)(); // runs in the child, with the demo table linked
+    std::string expected;
+    bool short_lines; // every line far below a few KiB
+};
+
+const std::vector<Scenario> &scenarios();
+const Scenario &scenario(const std::string &name);
+
+// Runs the scenario with its stderr captured in a pipe; redirect, if given,
+// runs in the child just before exec and may point stderr elsewhere.
+snag_test::ChildRun run_scenario(const std::string &name,
+                                 const std::function<void()> &redirect = {});
+
+// Starts the scenario with fd as its stderr; returns the child's pid.
+pid_t spawn_scenario(const std::string &name, int fd);
+
+// Splits text after every newline.
+std::vector<std::string> lines_of(const std::string &text);
+
+// Compares long texts and names the first byte where they differ.
+void expect_same_bytes(const std::string &actual, const std::string &expected);
+
+} // namespace report_test
