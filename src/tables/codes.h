@@ -20,7 +20,7 @@ inline constexpr int name_field_bits = 6;
 inline constexpr int name_fields = 4;
 inline constexpr std::size_t max_name_length = name_fields;
 
-static_assert(sizeof(name_alphabet) - 1 == (1u << name_field_bits) - 1);
+static_assert(sizeof(name_alphabet) - 1 == (1U << name_field_bits) - 1);
 
 constexpr int offset_of(error_code code) {
     return static_cast<int>(code & offset_mask);

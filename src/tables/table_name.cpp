@@ -12,7 +12,7 @@ const char *error_table_name(error_code value) {
     const std::uint32_t fields = static_cast<std::uint32_t>(value) >> offset_bits;
     char *out = table_name_buffer;
     for (int shift = (name_fields - 1) * name_field_bits; shift >= 0; shift -= name_field_bits) {
-        const std::uint32_t position = (fields >> shift) & ((1u << name_field_bits) - 1);
+        const std::uint32_t position = (fields >> shift) & ((1U << name_field_bits) - 1);
         if (position != 0) {
             *out++ = name_alphabet[position - 1];
         }

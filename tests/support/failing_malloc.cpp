@@ -15,7 +15,18 @@ namespace {
 constinit bool failing = false;
 } // namespace
 
-extern "C" __attribute__((no_sanitize("address", "undefined"))) void *malloc(std::size_t size) {
+// No sanitizer may instrument malloc: even the thread sanitizer's function
+// entry hook crashes before its runtime is set up. For clang, no_sanitize
+// still leaves that hook in; disable_sanitizer_instrumentation takes it out.
+#if defined(__clang__)
+#define SNAG_UNINSTRUMENTED                                                                        \
+    __attribute__((no_sanitize("address", "undefined", "thread"),                                  \
+                   disable_sanitizer_instrumentation))
+#else
+#define SNAG_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined", "thread")))
+#endif
+
+extern "C" SNAG_UNINSTRUMENTED void *malloc(std::size_t size) {
     if (__atomic_load_n(&failing, __ATOMIC_RELAXED)) {
         errno = ENOMEM;
         return nullptr;

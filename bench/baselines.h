@@ -1,0 +1,33 @@
+// What the library's operations are measured against: the same work written
+// out plainly in the benchmark, without the library.
+#pragma once
+
+#include <snag.h>
+
+namespace bench {
+
+// The search of error_message without the library: _et_list, then
+// _et_dynamic_list, first table with the code's identity bits.
+const char *bare_lookup(error_code code);
+
+// A lock built like the library's bracket, taken and released through calls
+// of its own as error_message takes et_list_lock and et_list_unlock.
+int baseline_lock();
+int baseline_unlock();
+
+// The same search between baseline_lock and baseline_unlock.
+const char *locked_bare_lookup(error_code code);
+
+// The search of a caller-owned list: first table whose whole range covers
+// the code.
+const char *bare_range_lookup(const et_list *list, error_code code);
+
+// The report line as one fprintf to stderr after the terminal check.
+void report_one_shot(const char *origin, const char *text, const char *argument);
+
+// The report line the naive way: each piece handed to the unbuffered stream
+// on its own.
+void report_piecewise(const char *origin, const char *text, const char *format, ...)
+    SNAG_PRINTF_LIKE(3, 4);
+
+} // namespace bench

@@ -1,0 +1,163 @@
+// The benchmarked operations, one per process, for counting their
+// instructions under callgrind (see count-instructions.sh):
+//
+//   snag_bench_count --list            names and instruction limits
+//   snag_bench_count NAME REPETITIONS  sets up NAME's scene, runs it once to
+//                                      warm up, then REPETITIONS times inside
+//                                      snag_count_measure, the one function
+//                                      whose instructions are collected
+#include "baselines.h"
+#include "fixtures.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern "C" __attribute__((noinline)) void snag_count_measure(void (*run)(), long repetitions) {
+    for (long i = 0; i < repetitions; ++i) {
+        run();
+    }
+}
+
+namespace {
+
+using namespace bench;
+
+// What the operation works on, set up before it is measured.
+error_code subject_code;
+const et_list *subject_list;
+const char *volatile sink;
+
+void nothing() {}
+void run_error_message() {
+    sink = error_message(subject_code);
+}
+void run_bare_loop() {
+    sink = bare_lookup(subject_code);
+}
+void run_locked_loop() {
+    sink = locked_bare_lookup(subject_code);
+}
+void run_strerror() {
+    sink = std::strerror(static_cast<int>(subject_code));
+}
+void run_table_name() {
+    sink = error_table_name(subject_code);
+}
+void run_snag_right() {
+    sink = snag_right(subject_list, subject_code);
+}
+void run_range_loop() {
+    sink = bare_range_lookup(subject_list, subject_code);
+}
+void run_snag_line() {
+    snag(report_origin, subject_code, report_format, report_argument);
+}
+void run_one_shot_line() {
+    report_one_shot(report_origin, error_message(subject_code), report_argument);
+}
+void run_piecewise_line() {
+    report_piecewise(report_origin, error_message(subject_code), report_format, report_argument);
+}
+
+enum class Scene { code_only, dynamic_list, caller_list, report_to_null };
+
+struct Operation {
+    std::string name;
+    void (*run)();
+    Scene scene = Scene::code_only;
+    int tables = 0;
+    const char *locale = "C";
+    error_code code = 0; // for Scene::code_only
+    long limit = 0;      // instructions; 0: no goal
+};
+
+constexpr error_code unregistered = 0x79F9E907;
+constexpr long instruction_limit = 150;
+
+std::vector<Operation> operations() {
+    std::vector<Operation> all = {{"nothing", nothing}};
+    for (const int n : {1, 8, 64, 512}) {
+        const std::string of = "_last_of/" + std::to_string(n);
+        all.push_back({"error_message" + of, run_error_message, Scene::dynamic_list, n});
+        all.push_back({"bare_loop" + of, run_bare_loop, Scene::dynamic_list, n});
+        all.push_back({"locked_loop" + of, run_locked_loop, Scene::dynamic_list, n});
+    }
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        const std::string in = std::string("/") + locale;
+        all.push_back({"strerror_enoent" + in, run_strerror, Scene::code_only, 0, locale, ENOENT});
+        all.push_back(
+            {"error_message_enoent" + in, run_error_message, Scene::code_only, 0, locale, ENOENT});
+    }
+    all.push_back({"error_message_fallback", run_error_message, Scene::code_only, 0, "C",
+                   unregistered, instruction_limit});
+    all.push_back(
+        {"table_name", run_table_name, Scene::code_only, 0, "C", unregistered, instruction_limit});
+    for (const int n : {1, 8, 64}) {
+        const std::string of = "_last_of/" + std::to_string(n);
+        all.push_back({"snag_right" + of, run_snag_right, Scene::caller_list, n});
+        all.push_back({"range_loop" + of, run_range_loop, Scene::caller_list, n});
+    }
+    all.push_back({"snag_line", run_snag_line, Scene::report_to_null, 1});
+    all.push_back({"one_shot_line", run_one_shot_line, Scene::report_to_null, 1});
+    all.push_back({"piecewise_line", run_piecewise_line, Scene::report_to_null, 1});
+    return all;
+}
+
+int measure(const Operation &operation, long repetitions) {
+    const ProgramLocale locale(operation.locale);
+    if (!locale.ok()) {
+        std::fprintf(stderr, "locale %s not available\n", operation.locale);
+        return 1;
+    }
+    const NumberedTables tables(operation.tables);
+    std::optional<HandLinkedDynamicList> dynamic_list;
+    std::optional<CallerList> caller_list;
+    std::optional<StderrToDevNull> quiet;
+    subject_code = operation.tables > 0 ? tables.last_code() : operation.code;
+    switch (operation.scene) {
+    case Scene::code_only:
+        break;
+    case Scene::dynamic_list:
+        dynamic_list.emplace(tables);
+        break;
+    case Scene::caller_list:
+        caller_list.emplace(tables);
+        subject_list = caller_list->head();
+        break;
+    case Scene::report_to_null:
+        dynamic_list.emplace(tables);
+        quiet.emplace();
+        break;
+    }
+    operation.run(); // bind symbols and load catalogues outside the count
+    snag_count_measure(operation.run, repetitions);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::vector<Operation> all = operations();
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const Operation &operation : all) {
+            std::printf("%s %ld\n", operation.name.c_str(), operation.limit);
+        }
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s --list | NAME REPETITIONS\n", argv[0]);
+        return 2;
+    }
+    for (const Operation &operation : all) {
+        if (operation.name == argv[1]) {
+            return measure(operation, std::strtol(argv[2], nullptr, 10));
+        }
+    }
+    std::fprintf(stderr, "%s: no operation named %s\n", argv[0], argv[1]);
+    return 2;
+}

@@ -1,0 +1,85 @@
+#include "fixtures.h"
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bench {
+
+NumberedTables::NumberedTables(int count)
+    : messages_(static_cast<std::size_t>(count),
+                Messages{"Disk full", "Device not ready", "Read-only medium", "Lost"}) {
+    tables_.reserve(messages_.size());
+    for (int i = 0; i < count; ++i) {
+        tables_.push_back({messages_[static_cast<std::size_t>(i)].data(), error_code{i + 1} * 256,
+                           static_cast<std::int32_t>(Messages{}.size())});
+    }
+}
+
+HandLinkedDynamicList::HandLinkedDynamicList(const NumberedTables &tables)
+    : nodes_(static_cast<std::size_t>(tables.size())), saved_(_et_dynamic_list) {
+    et_list *next = saved_;
+    for (int i = tables.size() - 1; i >= 0; --i) {
+        et_list &node = nodes_[static_cast<std::size_t>(i)];
+        node = {next, &tables[i]};
+        next = &node;
+    }
+    _et_dynamic_list = next;
+}
+
+HandLinkedDynamicList::~HandLinkedDynamicList() {
+    _et_dynamic_list = saved_;
+}
+
+RegisteredTables::RegisteredTables(const NumberedTables &tables) : tables_(tables) {
+    for (int i = tables.size() - 1; i >= 0; --i) {
+        add_error_table(&tables[i]);
+    }
+}
+
+RegisteredTables::~RegisteredTables() {
+    for (int i = 0; i < tables_.size(); ++i) {
+        remove_error_table(&tables_[i]);
+    }
+}
+
+CallerList::CallerList(const NumberedTables &tables) {
+    for (int i = 0; i < tables.size(); ++i) {
+        initialize_error_table_r(&head_, tables[i].messages, tables[i].count, tables[i].base);
+    }
+}
+
+CallerList::~CallerList() {
+    free_error_table(head_);
+}
+
+StderrToDevNull::StderrToDevNull() : saved_(-1) {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) {
+        return;
+    }
+    saved_ = dup(STDERR_FILENO);
+    if (saved_ >= 0) {
+        dup2(null, STDERR_FILENO);
+    }
+    close(null);
+}
+
+StderrToDevNull::~StderrToDevNull() {
+    if (saved_ >= 0) {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+}
+
+ProgramLocale::ProgramLocale(const char *name) : ok_(std::setlocale(LC_ALL, name) != nullptr) {}
+
+ProgramLocale::~ProgramLocale() {
+    std::setlocale(LC_ALL, "C");
+}
+
+} // namespace bench

@@ -1,0 +1,194 @@
+#include "goals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+struct Registry {
+    std::vector<RatioGoal> ratios;
+    std::vector<SlopeGoal> slopes;
+    std::vector<ThroughputRatio> throughputs;
+};
+
+Registry &registry() {
+    static Registry goals;
+    return goals;
+}
+
+struct Result {
+    double nanoseconds = 0; // CPU time per iteration
+    double items_per_second = 0;
+    bool median = false;
+};
+
+std::string key_of(const benchmark::BenchmarkReporter::Run &run) {
+    std::string key = run.run_name.function_name;
+    for (const std::string *part : {&run.run_name.args, &run.run_name.threads}) {
+        if (!part->empty()) {
+            key += "/" + *part;
+        }
+    }
+    return key;
+}
+
+double nanoseconds_per(benchmark::TimeUnit unit) {
+    switch (unit) {
+    case benchmark::kSecond:
+        return 1e9;
+    case benchmark::kMillisecond:
+        return 1e6;
+    case benchmark::kMicrosecond:
+        return 1e3;
+    case benchmark::kNanosecond:
+        break;
+    }
+    return 1;
+}
+
+// Prints as the console reporter does and keeps each benchmark's median, or
+// its only run when there are no repetitions.
+class CollectingReporter : public benchmark::ConsoleReporter {
+  public:
+    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
+                ++failures;
+                continue;
+            }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!median && !single) {
+                continue;
+            }
+            Result &result = results[key_of(run)];
+            result.nanoseconds = run.GetAdjustedCPUTime() * nanoseconds_per(run.time_unit);
+            const auto items = run.counters.find("items_per_second");
+            result.items_per_second = items != run.counters.end() ? items->second.value : 0;
+            result.median = median;
+        }
+    }
+    std::map<std::string, Result> results;
+    int failures = 0;
+};
+
+class Judgement {
+  public:
+    Judgement(const std::map<std::string, Result> &results, bool judge)
+        : results_(results), judge_(judge) {}
+
+    void ratio(const RatioGoal &goal) {
+        const Result *subject = find(goal.subject);
+        const Result *baseline = find(goal.baseline);
+        if (subject == nullptr || baseline == nullptr) {
+            return;
+        }
+        line(goal.what, subject->nanoseconds, baseline->nanoseconds, "ns", goal.limit);
+    }
+
+    void slope(const SlopeGoal &goal) {
+        const Result *subject_low = find(goal.subject_low);
+        const Result *subject_high = find(goal.subject_high);
+        const Result *baseline_low = find(goal.baseline_low);
+        const Result *baseline_high = find(goal.baseline_high);
+        if (!subject_low || !subject_high || !baseline_low || !baseline_high) {
+            return;
+        }
+        const double subject =
+            (subject_high->nanoseconds - subject_low->nanoseconds) / goal.tables_between;
+        const double baseline =
+            (baseline_high->nanoseconds - baseline_low->nanoseconds) / goal.tables_between;
+        line(goal.what, subject, baseline, "ns/table", goal.limit);
+    }
+
+    void throughput(const ThroughputRatio &goal) {
+        const Result *subject = find(goal.subject);
+        const Result *baseline = find(goal.baseline);
+        if (subject == nullptr || baseline == nullptr) {
+            return;
+        }
+        line(goal.what, subject->items_per_second / 1e6, baseline->items_per_second / 1e6, "M/s",
+             0);
+    }
+
+    int failed() const { return failed_; }
+
+    static void header() {
+        std::printf("\n%-52s %14s %14s %7s %8s  %s\n", "ratio (subject / baseline)", "subject",
+                    "baseline", "ratio", "goal", "held");
+    }
+
+  private:
+    const Result *find(const std::string &name) const {
+        const auto found = results_.find(name);
+        return found != results_.end() ? &found->second : nullptr;
+    }
+
+    void line(const std::string &what, double subject, double baseline, const char *unit,
+              double limit) {
+        const double ratio = subject / baseline;
+        char goal[16] = "";
+        const char *held = "";
+        if (limit > 0) {
+            std::snprintf(goal, sizeof goal, "<= %.2f", limit);
+            const bool holds = ratio <= limit;
+            held = !judge_ ? "not judged" : holds ? "yes" : "NO";
+            failed_ += judge_ && !holds;
+        }
+        std::printf("%-52s %9.2f %-4s %9.2f %-4s %7.3f %8s  %s\n", what.c_str(), subject, unit,
+                    baseline, unit, ratio, goal, held);
+    }
+
+    const std::map<std::string, Result> &results_;
+    bool judge_;
+    int failed_ = 0;
+};
+
+} // namespace
+
+Goals::Goals(std::initializer_list<RatioGoal> ratios) {
+    registry().ratios.insert(registry().ratios.end(), ratios);
+}
+Goals::Goals(std::initializer_list<SlopeGoal> slopes) {
+    registry().slopes.insert(registry().slopes.end(), slopes);
+}
+Goals::Goals(std::initializer_list<ThroughputRatio> throughputs) {
+    registry().throughputs.insert(registry().throughputs.end(), throughputs);
+}
+
+int run_and_judge(bool judge) {
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    Judgement judgement(reporter.results, judge);
+    Judgement::header();
+    for (const RatioGoal &goal : registry().ratios) {
+        judgement.ratio(goal);
+    }
+    for (const SlopeGoal &goal : registry().slopes) {
+        judgement.slope(goal);
+    }
+    for (const ThroughputRatio &goal : registry().throughputs) {
+        judgement.throughput(goal);
+    }
+    if (!judge) {
+        std::printf("(a quick run: ratios shown, goals not judged)\n");
+    }
+    if (reporter.failures > 0) {
+        std::printf("%d benchmark(s) failed to run\n", reporter.failures);
+    }
+    if (judgement.failed() > 0) {
+        std::printf("%d goal(s) do not hold\n", judgement.failed());
+    }
+    return reporter.failures > 0 || judgement.failed() > 0 ? 1 : 0;
+}
+
+} // namespace bench

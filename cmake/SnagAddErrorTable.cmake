@@ -1,0 +1,49 @@
+# snag_add_error_table(TARGET <target> FILE <file.errors> [CXX])
+#
+# Generates an error table from a description file at build time with
+# snag-gen, and adds it to <target>: the source <stem>_errors.c, and the
+# folder of <stem>_errors.h (and, with CXX, of <stem>_errors.hpp) as an
+# include directory. The files are made again whenever the description or
+# snag-gen changes. Call it in the directory that creates <target>; the
+# target must link snag::snag.
+function(snag_add_error_table)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX" "TARGET;FILE" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "snag_add_error_table: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_TARGET OR NOT arg_FILE)
+    message(FATAL_ERROR "snag_add_error_table: TARGET and FILE are required")
+  endif()
+  if(NOT TARGET ${arg_TARGET})
+    message(FATAL_ERROR "snag_add_error_table: no target ${arg_TARGET}")
+  endif()
+  # Generated sources reach only the targets of the directory that makes them.
+  get_target_property(target_dir ${arg_TARGET} SOURCE_DIR)
+  if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    message(FATAL_ERROR "snag_add_error_table: call it in ${target_dir}, where ${arg_TARGET} is created")
+  endif()
+  if(NOT TARGET snag::snag-gen)
+    message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is not defined")
+  endif()
+
+  get_filename_component(file "${arg_FILE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  get_filename_component(stem "${file}" NAME_WLE)
+  set(name "${stem}_errors")
+  # One folder per target, so that two targets may use the same description.
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/snag_error_tables/${arg_TARGET}")
+  set(outputs "${dir}/${name}.h" "${dir}/${name}.c")
+  set(cxx_option "")
+  if(arg_CXX)
+    list(APPEND outputs "${dir}/${name}.hpp")
+    set(cxx_option --cxx)
+  endif()
+
+  file(MAKE_DIRECTORY "${dir}")
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND snag::snag-gen "${file}" -o "${dir}" -n "${name}" ${cxx_option}
+    DEPENDS "${file}" snag::snag-gen
+    COMMENT "Generating the error table ${name} from ${arg_FILE}"
+    VERBATIM)
+  target_sources(${arg_TARGET} PRIVATE ${outputs})
+  target_include_directories(${arg_TARGET} PUBLIC "$<BUILD_INTERFACE:${dir}>")
+endfunction()

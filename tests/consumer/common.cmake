@@ -1,0 +1,84 @@
+# Helpers of the consumer tests, which run as cmake -P scripts.
+
+# The programs built for the target run through the emulator of a cross
+# build, if any.
+separate_arguments(EMULATOR UNIX_COMMAND "${EMULATOR}")
+
+# run(OUTPUT var ERROR var COMMAND ...): runs the command, fails the test
+# when it fails, and hands back what it printed.
+function(run)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT;ERROR;WORKING_DIRECTORY" "COMMAND")
+  if(NOT arg_WORKING_DIRECTORY)
+    set(arg_WORKING_DIRECTORY ${WORK})
+  endif()
+  execute_process(COMMAND ${arg_COMMAND}
+    WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    list(JOIN arg_COMMAND " " shown)
+    message(FATAL_ERROR "failed (${rc}): ${shown}\n${out}\n${err}")
+  endif()
+  if(arg_OUTPUT)
+    set(${arg_OUTPUT} "${out}" PARENT_SCOPE)
+  endif()
+  if(arg_ERROR)
+    set(${arg_ERROR} "${err}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The libraries that an ELF file's dynamic section names as NEEDED, sorted;
+# a sanitizer build's runtime left out.
+function(needed_libraries file var)
+  run(OUTPUT dynamic COMMAND ${READELF} -d ${file})
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" lines "${dynamic}")
+  set(needed "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" name "${line}")
+    if(NOT name MATCHES "^lib[a-z]+san\\.so")
+      list(APPEND needed ${name})
+    endif()
+  endforeach()
+  list(SORT needed)
+  set(${var} "${needed}" PARENT_SCOPE)
+endfunction()
+
+function(expect_needed file)
+  set(expected ${ARGN})
+  list(SORT expected)
+  needed_libraries(${file} needed)
+  if(NOT needed STREQUAL expected)
+    message(FATAL_ERROR "${file} needs [${needed}], expected [${expected}]")
+  endif()
+endfunction()
+
+# What a program of the examples needs: the C library, and the shared
+# library unless it was built static.
+function(expect_needed_by_c_example file)
+  if(STATIC)
+    expect_needed(${file} libc.so.6)
+  else()
+    expect_needed(${file} libc.so.6 libsnag.so.0)
+  endif()
+endfunction()
+
+# Runs an example and compares its standard output and error with
+# expected/<name>.stdout and expected/<name>.stderr (empty when missing).
+function(expect_example_output name program)
+  run(OUTPUT out ERROR err COMMAND
+    ${CMAKE_COMMAND} -E env --unset=SNAG_DEBUG --unset=SNAG_DEBUG_FILE ${ARGN}
+      ${EMULATOR} ${program})
+  foreach(stream stdout stderr)
+    set(expected "")
+    if(EXISTS ${EXPECTED}/${name}.${stream})
+      file(READ ${EXPECTED}/${name}.${stream} expected)
+    endif()
+    if(stream STREQUAL "stdout")
+      set(actual "${out}")
+    else()
+      set(actual "${err}")
+    endif()
+    if(NOT actual STREQUAL expected)
+      message(FATAL_ERROR "${program} wrote to ${stream}:\n[${actual}]\nexpected:\n[${expected}]")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,35 @@
+# Configures, builds and runs a C and a C++ CMake project that find the
+# installed copy with find_package(snag CONFIG REQUIRED) and link snag::snag.
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
+file(REAL_PATH ${PREFIX}/${LIBDIR}/cmake/snag installed)
+foreach(language C CXX)
+  set(build ${WORK}/find_package_${language})
+  file(REMOVE_RECURSE ${build})
+  run(COMMAND ${CMAKE_COMMAND} -S ${PROJECT} -B ${build} -G ${GENERATOR}
+    -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+    -DCMAKE_C_COMPILER=${CC}
+    -DCMAKE_CXX_COMPILER=${CXX}
+    "-DCMAKE_C_FLAGS=${CFLAGS}"
+    "-DCMAKE_CXX_FLAGS=${CXXFLAGS}"
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    -DCMAKE_PREFIX_PATH=${PREFIX}
+    -DSNAG_CONSUMER_LANGUAGE=${language}
+    -DSNAG_VERSION=${VERSION}
+    -DSNAG_EXAMPLES=${EXAMPLES}
+    -DEXPECT_SNAG_GEN=${EXPECT_SNAG_GEN}
+    -DEXPECT_ADD_ERROR_TABLE=${EXPECT_ADD_ERROR_TABLE})
+  run(COMMAND ${CMAKE_COMMAND} --build ${build})
+
+  # The package found must be the one just installed.
+  file(STRINGS ${build}/CMakeCache.txt found REGEX "^snag_DIR:")
+  string(REGEX REPLACE "^[^=]*=" "" found "${found}")
+  file(REAL_PATH ${found} found)
+  if(NOT found STREQUAL installed)
+    message(FATAL_ERROR "found the package in ${found}, not in ${installed}")
+  endif()
+endforeach()
+
+expect_needed_by_c_example(${WORK}/find_package_C/usage-c)
+expect_example_output(usage-c ${WORK}/find_package_C/usage-c)
+expect_example_output(usage-cpp ${WORK}/find_package_CXX/usage-cpp)

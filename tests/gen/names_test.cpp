@@ -1,0 +1,61 @@
+// Table bases as snag-gen computes them, against the library's own names.
+#include "table_name.h"
+
+#include <snag.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+
+TEST(TableBase, KnownNames) {
+    const struct {
+        const char *name;
+        error_code base;
+    } cases[] = {
+        {"demo", 0x79F9E900},
+        {"A", 256},
+        {"_", 63 * 256},
+        {"ABC", ((1 * 64 + 2) * 64 + 3) * 256},
+        {"z9", (52 * 64 + 62) * 256},
+        {"____", 0xFFFFFF00},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(snag_gen::base_of_name(c.name), c.base) << c.name;
+        EXPECT_STREQ(error_table_name(c.base), c.name);
+    }
+}
+
+// Every name of one to three characters, and the four-character names that
+// vary in their first and last, come back from the library unchanged.
+TEST(TableBase, NamesComeBackFromTheLibrary) {
+    std::string name;
+    int mismatches = 0;
+    const auto check = [&] {
+        if (name != error_table_name(snag_gen::base_of_name(name)) && ++mismatches <= 5) {
+            ADD_FAILURE() << name << " shows as " << error_table_name(snag_gen::base_of_name(name));
+        }
+    };
+    for (const char a : alphabet) {
+        name = {a};
+        check();
+        for (const char b : alphabet) {
+            name = {a, b};
+            check();
+            for (const char c : alphabet) {
+                name = {a, b, c};
+                check();
+            }
+            name = {a, 'm', 'o', b};
+            check();
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// Tables generated at build time by snag_add_error_table, in a program:
+// registered, then every message looked up through error_message and through
+// std::error_code, and translated through dgettext.
+#include "disk_errors.hpp"
+#include "tape_errors.hpp"
+
+#include "child_process.h"
+#include "process_state.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <iterator>
+#include <libintl.h>
+#include <system_error>
+
+namespace {
+
+struct Expected {
+    error_code code;
+    std::error_code error;
+    const char *text;
+};
+
+// Written out here as they are meant, not as the generator escapes them.
+const Expected expected_messages[] = {
+    {DISK_FULL, disk_errc::full, "Disk full"},
+    {DISK_NOT_READY, disk_errc::not_ready, "Device not ready"},
+    {DISK_QUOTED, disk_errc::quoted, "Volume \"backup\" is read-only"},
+    {DISK_PATH, disk_errc::path, "Cannot open C:\\temp\\"},
+    {DISK_LINES, disk_errc::lines, "First line\n\tsecond line, indented"},
+    {DISK_ACCENTED, disk_errc::accented, "Disque plein à 100 %"},
+    {DISK_HEX_DIGITS, disk_errc::hex_digits, "Überlauf: éa1 ñF"},
+    {DISK_TRIGRAPHS, disk_errc::trigraphs, "What?\?! Really?\?="},
+    {DISK_HASH, disk_errc::hash, "Entry #1 # is not a comment"},
+    {DISK_SYMBOLS, disk_errc::symbols, "Costs 5 € · 💾"},
+    {DISK_DELETE, disk_errc::delete_, "Cannot delete"},
+    {DISK_table, disk_errc::table, "Table line that is an entry"},
+    {DISK_EMPTY, disk_errc::empty, ""},
+    {DISK_FULL_AGAIN, disk_errc::full_again, "Disk full"},
+    {REWINDING, tape_errc::rewinding, "Rewinding"},
+    {END_OF_TAPE, tape_errc::end_of_tape, "End of tape"},
+};
+
+// Registers both tables for the life of a test.
+class Registered {
+  public:
+    Registered() {
+        EXPECT_EQ(add_error_table(&error_table_disk), 0);
+        EXPECT_EQ(add_error_table(&error_table_tape), 0);
+    }
+    ~Registered() {
+        remove_error_table(&error_table_tape);
+        remove_error_table(&error_table_disk);
+    }
+    Registered(const Registered &) = delete;
+    Registered &operator=(const Registered &) = delete;
+
+  private:
+    snag_test::ProcessState state_;
+};
+
+TEST(GeneratedTable, HoldsItsNameAndEveryEntry) {
+    EXPECT_STREQ(error_table_name(ERROR_TABLE_BASE_disk), "disk");
+    EXPECT_STREQ(error_table_name(ERROR_TABLE_BASE_tape), "tape");
+    EXPECT_EQ(error_table_disk.base, ERROR_TABLE_BASE_disk);
+    EXPECT_EQ(error_table_disk.count + error_table_tape.count,
+              static_cast<int32_t>(std::size(expected_messages)));
+    EXPECT_EQ(DISK_FULL, ERROR_TABLE_BASE_disk);
+    EXPECT_EQ(END_OF_TAPE, ERROR_TABLE_BASE_tape + 1);
+}
+
+TEST(GeneratedTable, EveryMessageThroughErrorMessage) {
+    Registered registered;
+    for (const Expected &expected : expected_messages) {
+        EXPECT_STREQ(error_message(expected.code), expected.text) << std::hex << expected.code;
+    }
+    EXPECT_STREQ(error_message(ERROR_TABLE_BASE_tape + 2), "Unknown code tape 2");
+}
+
+TEST(GeneratedTable, EveryMessageThroughErrorCode) {
+    Registered registered;
+    for (const Expected &expected : expected_messages) {
+        EXPECT_EQ(expected.error, libsnag::make_error_code(expected.code));
+        EXPECT_EQ(expected.error.message(), expected.text) << std::hex << expected.code;
+    }
+    std::error_code code = tape_errc::end_of_tape;
+    EXPECT_EQ(&code.category(), &libsnag::category());
+    EXPECT_LT(code.value(), 0); // bit 31 of tape's codes is set
+}
+
+// The translator hook wired to dgettext as the manual shows it. The empty
+// text stays empty: dgettext would give the catalogue's header for it.
+const char *translate(const char *text) {
+    return text[0] != '\0' ? dgettext("disk", text) : text;
+}
+
+TEST(GeneratedTable, DISABLED_TranslatedThroughDgettext) {
+#ifdef SNAG_GEN_LOCALE_DIR
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    ASSERT_NE(bindtextdomain("disk", SNAG_GEN_LOCALE_DIR), nullptr);
+    Registered registered;
+    set_snag_gettext(translate);
+    EXPECT_STREQ(error_message(DISK_FULL), "Disque plein");
+    EXPECT_STREQ(error_message(DISK_FULL_AGAIN), "Disque plein");
+    EXPECT_STREQ(error_message(DISK_QUOTED), "Volume « backup » en lecture seule");
+    EXPECT_STREQ(error_message(DISK_PATH), "Impossible d'ouvrir C:\\temp\\");
+    EXPECT_STREQ(error_message(DISK_HEX_DIGITS), "Dépassement : éa1 ñF");
+    EXPECT_STREQ(error_message(DISK_TRIGRAPHS), "Quoi ?\?! Vraiment ?\?=");
+    EXPECT_STREQ(error_message(DISK_NOT_READY), "Device not ready"); // not translated
+    EXPECT_STREQ(error_message(DISK_EMPTY), "");
+#endif
+}
+
+TEST(GeneratedTable, TranslatedThroughDgettext) {
+#ifndef SNAG_GEN_LOCALE_DIR
+    GTEST_SKIP() << "msgfmt was not found, so there is no catalogue";
+#endif
+    const auto run = snag_test::run_test("GeneratedTable.DISABLED_TranslatedThroughDgettext",
+                                         {{"LC_ALL=C.UTF-8", "LANGUAGE=fr"}, {}});
+    EXPECT_EQ(run.status, 0) << run.standard_error;
+}
+
+} // namespace

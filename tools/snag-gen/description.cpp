@@ -1,0 +1,270 @@
+// The description format, one line at a time:
+//   table NAME          the table's name, before any entry
+//   prefix P            optional, before any entry
+//   IDENTIFIER "text"   one entry; offsets count from 0 in file order
+// '#' outside a message starts a comment; blank lines are ignored.
+#include "description.h"
+
+#include "identifiers.h"
+#include "table_name.h"
+#include "tables/codes.h"
+#include "utf8.h"
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+namespace snag_gen {
+
+const std::size_t max_entries = static_cast<std::size_t>(snag_internal::offset_mask) + 1;
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A character as diagnostics show it: itself in quotes when printable.
+std::string shown(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) {
+        return std::string("'") + c + "'";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// One line, read from left to right.
+class LineReader {
+  public:
+    LineReader(std::string_view text, int line) : text_(text), line_(line) {}
+
+    void skip_blanks() {
+        while (pos_ < text_.size() && is_blank(text_[pos_])) {
+            ++pos_;
+        }
+    }
+
+    // Nothing left but perhaps a comment.
+    bool at_end() const { return pos_ == text_.size() || text_[pos_] == '#'; }
+
+    bool at_quote() const { return pos_ < text_.size() && text_[pos_] == '"'; }
+
+    // The characters up to a blank, a quote, a comment or the end.
+    std::string_view word() {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && !is_blank(text_[pos_]) && text_[pos_] != '"' &&
+               text_[pos_] != '#') {
+            ++pos_;
+        }
+        return text_.substr(start, pos_ - start);
+    }
+
+    // A message in double quotes, at the quote; returns its bytes.
+    std::string message() {
+        std::string bytes;
+        ++pos_;
+        for (;;) {
+            if (pos_ == text_.size()) {
+                fail("unterminated string");
+            }
+            const char c = text_[pos_++];
+            if (c == '"') {
+                break;
+            }
+            if (c != '\\') {
+                bytes += c;
+                continue;
+            }
+            if (pos_ == text_.size()) {
+                fail("unterminated string");
+            }
+            bytes += escaped(text_[pos_++]);
+        }
+        if (bytes.find('\0') != std::string::npos) {
+            fail("message holds a NUL byte");
+        }
+        if (!is_valid_utf8(bytes)) {
+            fail("message is not valid UTF-8");
+        }
+        return bytes;
+    }
+
+    // Fails unless only blanks and a comment are left.
+    void expect_end(const char *after) {
+        skip_blanks();
+        if (!at_end()) {
+            fail(std::string("unexpected text after ") + after);
+        }
+    }
+
+    [[noreturn]] void fail(const std::string &what) const { throw DescriptionError(line_, what); }
+
+  private:
+    char escaped(char c) const {
+        switch (c) {
+        case '"':
+        case '\\':
+            return c;
+        case 'n':
+            return '\n';
+        case 't':
+            return '\t';
+        default:
+            if (static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F) {
+                fail(std::string("unknown escape '\\") + c + "'");
+            }
+            fail("unknown escape: backslash before " + shown(c));
+        }
+    }
+
+    std::string_view text_;
+    int line_;
+    std::size_t pos_ = 0;
+};
+
+class Parser {
+  public:
+    void read_line(std::string_view text, int line) {
+        LineReader reader(text, line);
+        reader.skip_blanks();
+        if (reader.at_end()) {
+            return;
+        }
+        const std::string_view first = reader.word();
+        reader.skip_blanks();
+        // A directive's word followed by a message is an entry of that name.
+        if (first == "table" && !reader.at_quote()) {
+            read_table(reader, line);
+        } else if (first == "prefix" && !reader.at_quote()) {
+            read_prefix(reader, line);
+        } else {
+            read_entry(first, reader, line);
+        }
+    }
+
+    Description finish(int last_line) {
+        if (description_.table_line == 0) {
+            throw DescriptionError(last_line, "no table line");
+        }
+        if (description_.entries.empty()) {
+            throw DescriptionError(description_.table_line,
+                                   "table " + quoted(description_.table) + " has no entries");
+        }
+        return std::move(description_);
+    }
+
+  private:
+    void read_table(LineReader &reader, int line) {
+        const std::string_view name = reader.word();
+        reader.expect_end("the table name");
+        if (description_.table_line != 0) {
+            reader.fail("second table line (the first is on line " +
+                        std::to_string(description_.table_line) + ")");
+        }
+        if (name.empty()) {
+            reader.fail("table name is empty");
+        }
+        for (const char c : name) {
+            if (name_position(c) == 0) {
+                reader.fail("table name " + quoted(name) + " has " + shown(c) +
+                            ", which is not one of A-Z a-z 0-9 _");
+            }
+        }
+        if (name.size() > max_table_name_length) {
+            reader.fail("table name " + quoted(name) + " is longer than " +
+                        std::to_string(max_table_name_length) + " characters");
+        }
+        description_.table = name;
+        description_.table_line = line;
+        description_.base = base_of_name(name);
+    }
+
+    void read_prefix(LineReader &reader, int line) {
+        const std::string_view prefix = reader.word();
+        reader.expect_end("the prefix");
+        if (prefix_line_ != 0) {
+            reader.fail("second prefix line (the first is on line " + std::to_string(prefix_line_) +
+                        ")");
+        }
+        if (!description_.entries.empty()) {
+            reader.fail("prefix line after the first entry (line " +
+                        std::to_string(description_.entries.front().line) + ")");
+        }
+        if (prefix.empty()) {
+            reader.fail("prefix is empty");
+        }
+        if (!is_c_identifier(prefix)) {
+            reader.fail("invalid prefix " + quoted(prefix));
+        }
+        description_.prefix = prefix;
+        prefix_line_ = line;
+    }
+
+    void read_entry(std::string_view identifier, LineReader &reader, int line) {
+        if (identifier.empty()) {
+            reader.fail("missing identifier before the message");
+        }
+        if (!is_c_identifier(identifier)) {
+            reader.fail("invalid identifier " + quoted(identifier));
+        }
+        if (reader.at_end()) {
+            reader.fail("missing message after " + quoted(identifier));
+        }
+        if (!reader.at_quote()) {
+            reader.fail("expected a message in double quotes after " + quoted(identifier));
+        }
+        std::string text = reader.message();
+        reader.expect_end("the message");
+
+        if (description_.table_line == 0) {
+            reader.fail("no table line before the first entry");
+        }
+        if (description_.entries.size() == max_entries) {
+            reader.fail("more than " + std::to_string(max_entries) + " entries");
+        }
+        const std::string name = description_.prefix + std::string(identifier);
+        if (is_keyword(name)) {
+            reader.fail("identifier " + quoted(name) + " is a keyword of C or C++");
+        }
+        if (is_reserved(name)) {
+            reader.fail("identifier " + quoted(name) + " is reserved for the compiler");
+        }
+        const auto [first, inserted] = lines_of_identifiers_.try_emplace(name, line);
+        if (!inserted) {
+            reader.fail("duplicate identifier " + quoted(identifier) + " (first on line " +
+                        std::to_string(first->second) + ")");
+        }
+        description_.entries.push_back({std::string(identifier), std::move(text), line});
+    }
+
+    Description description_;
+    int prefix_line_ = 0;
+    std::unordered_map<std::string, int> lines_of_identifiers_;
+};
+
+} // namespace
+
+Description parse_description(std::string_view contents) {
+    Parser parser;
+    int line = 0;
+    while (!contents.empty()) {
+        ++line;
+        const std::size_t end = contents.find('\n');
+        std::string_view text = contents.substr(0, end);
+        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+        // Files written on systems that end lines with CR LF read the same.
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+        }
+        parser.read_line(text, line);
+    }
+    return parser.finish(line == 0 ? 1 : line);
+}
+
+} // namespace snag_gen

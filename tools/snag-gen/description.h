@@ -1,0 +1,44 @@
+// A table description: the contents of a .errors file once read.
+#pragma once
+
+#include <snag.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snag_gen {
+
+struct Entry {
+    std::string identifier; // without the prefix
+    std::string text;       // the message's bytes, escapes resolved
+    int line;
+};
+
+struct Description {
+    std::string table; // the table's name
+    int table_line = 0;
+    error_code base = 0;
+    std::string prefix;
+    std::vector<Entry> entries; // entry i has offset i
+};
+
+// The most entries a table can have: one per offset.
+extern const std::size_t max_entries;
+
+// What is wrong with a description, and on which line.
+class DescriptionError : public std::runtime_error {
+  public:
+    DescriptionError(int line, const std::string &what) : std::runtime_error(what), line_(line) {}
+    int line() const { return line_; }
+
+  private:
+    int line_;
+};
+
+// Reads a description; throws DescriptionError at the first thing wrong.
+Description parse_description(std::string_view contents);
+
+} // namespace snag_gen
