@@ -20,7 +20,8 @@ namespace {
 using snag_internal::has_identity_of;
 
 // Built like the library's bracket: a futex word with an owner, named by the
-// thread pointer, and a depth, so that the holder may take it again.
+// thread pointer, and a depth, so that the holder may take it again; the
+// waiting and the waking out of line.
 class RecursiveLock {
   public:
     int lock() {
@@ -33,11 +34,7 @@ class RecursiveLock {
         }
         if (int expected = 0;
             !word_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
-            const int saved_errno = errno;
-            while (word_.exchange(2, std::memory_order_acquire) != 0) {
-                syscall(SYS_futex, &word_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
-            }
-            errno = saved_errno;
+            wait();
         }
         owner_.store(__builtin_thread_pointer(), std::memory_order_relaxed);
         depth_ = 1;
@@ -50,9 +47,7 @@ class RecursiveLock {
         if (--depth_ == 0) {
             owner_.store(nullptr, std::memory_order_relaxed);
             if (word_.exchange(0, std::memory_order_release) == 2) {
-                const int saved_errno = errno;
-                syscall(SYS_futex, &word_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-                errno = saved_errno;
+                wake();
             }
         }
         return 0;
@@ -61,6 +56,18 @@ class RecursiveLock {
   private:
     bool held_by_caller() const {
         return owner_.load(std::memory_order_relaxed) == __builtin_thread_pointer();
+    }
+    [[gnu::noinline, gnu::cold]] void wait() {
+        const int saved_errno = errno;
+        while (word_.exchange(2, std::memory_order_acquire) != 0) {
+            syscall(SYS_futex, &word_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+        }
+        errno = saved_errno;
+    }
+    [[gnu::noinline, gnu::cold]] void wake() {
+        const int saved_errno = errno;
+        syscall(SYS_futex, &word_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+        errno = saved_errno;
     }
     std::atomic<int> word_{0}; // 0 free, 1 held, 2 held and waited for
     std::atomic<void *> owner_{nullptr};

@@ -20,7 +20,7 @@ NumberedTables::NumberedTables(int count)
 
 HandLinkedDynamicList::HandLinkedDynamicList(const NumberedTables &tables)
     : nodes_(static_cast<std::size_t>(tables.size())), saved_(_et_dynamic_list) {
-    et_list *next = saved_;
+    et_list *next = nullptr;
     for (int i = tables.size() - 1; i >= 0; --i) {
         et_list &node = nodes_[static_cast<std::size_t>(i)];
         node = {next, &tables[i]};

@@ -27,8 +27,9 @@ class NumberedTables {
     std::vector<error_table> tables_;
 };
 
-// Links the tables into _et_dynamic_list by hand, table 0 at the head, so
-// that the last table is the last node; restores the list when destroyed.
+// Makes _et_dynamic_list a list of the tables, linked by hand, table 0 at
+// the head and the last table the last node; restores the list when
+// destroyed.
 class HandLinkedDynamicList {
   public:
     explicit HandLinkedDynamicList(const NumberedTables &tables);

@@ -82,8 +82,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 
 class Judgement {
   public:
-    Judgement(const std::map<std::string, Result> &results, bool judge)
-        : results_(results), judge_(judge) {}
+    explicit Judgement(const std::map<std::string, Result> &results) : results_(results) {}
 
     void ratio(const RatioGoal &goal) {
         const Result *subject = find(goal.subject);
@@ -140,15 +139,14 @@ class Judgement {
         if (limit > 0) {
             std::snprintf(goal, sizeof goal, "<= %.2f", limit);
             const bool holds = ratio <= limit;
-            held = !judge_ ? "not judged" : holds ? "yes" : "NO";
-            failed_ += judge_ && !holds;
+            held = holds ? "yes" : "NO";
+            failed_ += holds ? 0 : 1;
         }
         std::printf("%-52s %9.2f %-4s %9.2f %-4s %7.3f %8s  %s\n", what.c_str(), subject, unit,
                     baseline, unit, ratio, goal, held);
     }
 
     const std::map<std::string, Result> &results_;
-    bool judge_;
     int failed_ = 0;
 };
 
@@ -160,6 +158,9 @@ Goals::Goals(std::initializer_list<RatioGoal> ratios) {
 Goals::Goals(std::initializer_list<SlopeGoal> slopes) {
     registry().slopes.insert(registry().slopes.end(), slopes);
 }
+Goals::Goals(const std::vector<RatioGoal> &ratios) {
+    registry().ratios.insert(registry().ratios.end(), ratios.begin(), ratios.end());
+}
 Goals::Goals(std::initializer_list<ThroughputRatio> throughputs) {
     registry().throughputs.insert(registry().throughputs.end(), throughputs);
 }
@@ -168,27 +169,32 @@ int run_and_judge(bool judge) {
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    Judgement judgement(reporter.results, judge);
-    Judgement::header();
-    for (const RatioGoal &goal : registry().ratios) {
-        judgement.ratio(goal);
-    }
-    for (const SlopeGoal &goal : registry().slopes) {
-        judgement.slope(goal);
-    }
-    for (const ThroughputRatio &goal : registry().throughputs) {
-        judgement.throughput(goal);
-    }
-    if (!judge) {
-        std::printf("(a quick run: ratios shown, goals not judged)\n");
+    int failed_goals = 0;
+    if (judge) {
+        Judgement judgement(reporter.results);
+        Judgement::header();
+        for (const RatioGoal &goal : registry().ratios) {
+            judgement.ratio(goal);
+        }
+        for (const SlopeGoal &goal : registry().slopes) {
+            judgement.slope(goal);
+        }
+        for (const ThroughputRatio &goal : registry().throughputs) {
+            judgement.throughput(goal);
+        }
+        failed_goals = judgement.failed();
+    } else {
+        // Single iterations say nothing about speed.
+        std::printf("\nquick run: %zu benchmarks ran once each; no ratio judged\n",
+                    reporter.results.size());
     }
     if (reporter.failures > 0) {
         std::printf("%d benchmark(s) failed to run\n", reporter.failures);
     }
-    if (judgement.failed() > 0) {
-        std::printf("%d goal(s) do not hold\n", judgement.failed());
+    if (failed_goals > 0) {
+        std::printf("%d goal(s) do not hold\n", failed_goals);
     }
-    return reporter.failures > 0 || judgement.failed() > 0 ? 1 : 0;
+    return reporter.failures > 0 || failed_goals > 0 ? 1 : 0;
 }
 
 } // namespace bench

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -41,11 +42,12 @@ struct Goals {
     explicit Goals(std::initializer_list<RatioGoal> ratios);
     explicit Goals(std::initializer_list<SlopeGoal> slopes);
     explicit Goals(std::initializer_list<ThroughputRatio> throughputs);
+    explicit Goals(const std::vector<RatioGoal> &ratios);
 };
 
-// Runs the benchmarks selected by the command line, prints their results and
-// then the table of goals. Returns the exit status: 1 when a benchmark failed
-// or, if judge is true, when a goal does not hold.
+// Runs the benchmarks selected by the command line and prints their results;
+// if judge is true, then also the table of ratios and goals. Returns the exit
+// status: 1 when a benchmark failed or a judged goal does not hold.
 int run_and_judge(bool judge);
 
 } // namespace bench

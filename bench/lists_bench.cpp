@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 void last_of(benchmark::State &state, const char *(*lookup)(const et_list *, error_code)) {
@@ -27,16 +30,28 @@ void range_loop_last_of(benchmark::State &state) {
     last_of(state, bench::bare_range_lookup);
 }
 
-BENCHMARK(snag_right_last_of)->Arg(1)->Arg(8)->Arg(64);
-BENCHMARK(range_loop_last_of)->Arg(1)->Arg(8)->Arg(64);
+constexpr int table_counts[] = {1, 8, 64};
 
-const bench::Goals caller_lists{
-    bench::RatioGoal{"snag_right, last of 1 / bare loop", "snag_right_last_of/1",
-                     "range_loop_last_of/1", 1.1},
-    bench::RatioGoal{"snag_right, last of 8 / bare loop", "snag_right_last_of/8",
-                     "range_loop_last_of/8", 1.1},
-    bench::RatioGoal{"snag_right, last of 64 / bare loop", "snag_right_last_of/64",
-                     "range_loop_last_of/64", 1.1},
-};
+void each_table_count(benchmark::internal::Benchmark *family) {
+    for (const int count : table_counts) {
+        family->Arg(count);
+    }
+}
+
+BENCHMARK(snag_right_last_of)->Apply(each_table_count);
+BENCHMARK(range_loop_last_of)->Apply(each_table_count);
+
+// snag_right adds nothing to the walk.
+constexpr double walk_only = 1.1;
+
+const bench::Goals caller_lists{[] {
+    std::vector<bench::RatioGoal> goals;
+    for (const int count : table_counts) {
+        const std::string of = "_last_of/" + std::to_string(count);
+        goals.push_back({"snag_right, last of " + std::to_string(count) + " / bare loop",
+                         "snag_right" + of, "range_loop" + of, walk_only});
+    }
+    return goals;
+}()};
 
 } // namespace

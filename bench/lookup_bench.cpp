@@ -8,14 +8,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
 using bench::HandLinkedDynamicList;
 using bench::NumberedTables;
-using bench::ProgramLocale;
-
 using bench::opaque;
+using bench::ProgramLocale;
 
 // A code in the last of state.range(0) tables of the dynamic list, looked up
 // by lookup.
@@ -40,29 +42,48 @@ void locked_loop_last_of(benchmark::State &state) {
     last_of(state, bench::locked_bare_lookup);
 }
 
-BENCHMARK(error_message_last_of)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
-BENCHMARK(bare_loop_last_of)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
-BENCHMARK(locked_loop_last_of)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
+constexpr int table_counts[] = {1, 8, 64, 512};
+constexpr int fewest = table_counts[0];
+constexpr int most = table_counts[std::size(table_counts) - 1];
 
-const bench::Goals list_walk{
-    bench::RatioGoal{"error_message, last of 1 / loop + lock", "error_message_last_of/1",
-                     "locked_loop_last_of/1", 1.2},
-    bench::RatioGoal{"error_message, last of 8 / loop + lock", "error_message_last_of/8",
-                     "locked_loop_last_of/8", 1.2},
-    bench::RatioGoal{"error_message, last of 64 / loop + lock", "error_message_last_of/64",
-                     "locked_loop_last_of/64", 1.2},
-    bench::RatioGoal{"error_message, last of 512 / loop + lock", "error_message_last_of/512",
-                     "locked_loop_last_of/512", 1.2},
-    bench::RatioGoal{"error_message, last of 1 / bare loop", "error_message_last_of/1",
-                     "bare_loop_last_of/1", 0},
-    bench::RatioGoal{"error_message, last of 512 / bare loop", "error_message_last_of/512",
-                     "bare_loop_last_of/512", 0},
-    bench::RatioGoal{"loop + lock, last of 1 / bare loop", "locked_loop_last_of/1",
-                     "bare_loop_last_of/1", 0},
-};
+void each_table_count(benchmark::internal::Benchmark *family) {
+    for (const int count : table_counts) {
+        family->Arg(count);
+    }
+}
+
+BENCHMARK(error_message_last_of)->Apply(each_table_count);
+BENCHMARK(bare_loop_last_of)->Apply(each_table_count);
+BENCHMARK(locked_loop_last_of)->Apply(each_table_count);
+
+// error_message adds nothing but its lock: to the time, and to the time per table.
+constexpr double lock_only = 1.2;
+
+std::string name_last_of(const char *name, int count) {
+    return std::string(name) + "_last_of/" + std::to_string(count);
+}
+
+const bench::Goals list_walk{[] {
+    std::vector<bench::RatioGoal> goals;
+    for (const int count : table_counts) {
+        goals.push_back({"error_message, last of " + std::to_string(count) + " / loop + lock",
+                         name_last_of("error_message", count), name_last_of("locked_loop", count),
+                         lock_only});
+    }
+    // For information: what the lock costs.
+    for (const int count : {fewest, most}) {
+        goals.push_back({"error_message, last of " + std::to_string(count) + " / bare loop",
+                         name_last_of("error_message", count), name_last_of("bare_loop", count),
+                         0});
+    }
+    goals.push_back({"loop + lock, last of 1 / bare loop", name_last_of("locked_loop", fewest),
+                     name_last_of("bare_loop", fewest), 0});
+    return goals;
+}()};
 const bench::Goals per_table{bench::SlopeGoal{
-    "error_message per table / bare loop per table", "error_message_last_of/1",
-    "error_message_last_of/512", "bare_loop_last_of/1", "bare_loop_last_of/512", 511, 1.2}};
+    "error_message per table / bare loop per table", name_last_of("error_message", fewest),
+    name_last_of("error_message", most), name_last_of("bare_loop", fewest),
+    name_last_of("bare_loop", most), most - fewest, lock_only}};
 
 // The same operations in the C locale and in C.UTF-8, where the C library's
 // texts go through the message catalogue machinery.
@@ -101,15 +122,21 @@ BENCHMARK_CAPTURE(error_message_enoent, C_UTF8, "C.UTF-8");
 BENCHMARK_CAPTURE(error_message_table_code, C, "C");
 BENCHMARK_CAPTURE(error_message_table_code, C_UTF8, "C.UTF-8");
 
+// A table's text at least three times as fast as the C library's for an
+// errno; a system code's text as fast as the C library gives it.
+constexpr double table_text_against_strerror = 0.35;
+constexpr double system_text_against_strerror = 1.1;
+
 const bench::Goals against_strerror{
     bench::RatioGoal{"error_message table code / strerror, C", "error_message_table_code/C",
-                     "strerror_enoent/C", 0.35},
+                     "strerror_enoent/C", table_text_against_strerror},
     bench::RatioGoal{"error_message table code / strerror, C.UTF-8",
-                     "error_message_table_code/C_UTF8", "strerror_enoent/C_UTF8", 0.35},
+                     "error_message_table_code/C_UTF8", "strerror_enoent/C_UTF8",
+                     table_text_against_strerror},
     bench::RatioGoal{"error_message(ENOENT) / strerror, C", "error_message_enoent/C",
-                     "strerror_enoent/C", 1.1},
+                     "strerror_enoent/C", system_text_against_strerror},
     bench::RatioGoal{"error_message(ENOENT) / strerror, C.UTF-8", "error_message_enoent/C_UTF8",
-                     "strerror_enoent/C_UTF8", 1.1},
+                     "strerror_enoent/C_UTF8", system_text_against_strerror},
 };
 
 // Timed for information; their goal is on instruction counts.

@@ -48,9 +48,15 @@ BENCHMARK(snag_line);
 BENCHMARK(one_shot_line);
 BENCHMARK(piecewise_line);
 
+// As fast as the one-shot line, which is the floor (one tcgetattr, one
+// write); at least three times as fast as the piecewise line.
+constexpr double against_one_shot = 1.1;
+constexpr double against_piecewise = 1.0 / 3;
+
 const Goals reporter{
-    RatioGoal{"snag line / one fprintf after tcgetattr", "snag_line", "one_shot_line", 1.1},
-    RatioGoal{"snag line / piecewise line", "snag_line", "piecewise_line", 1.0 / 3},
+    RatioGoal{"snag line / one fprintf after tcgetattr", "snag_line", "one_shot_line",
+              against_one_shot},
+    RatioGoal{"snag line / piecewise line", "snag_line", "piecewise_line", against_piecewise},
 };
 
 } // namespace

@@ -8,16 +8,8 @@
 #include <string.h>
 
 /* snippet: c-table */
-/* The table "copy": its base is the name read in base 64, times 256. */
-#define COPY_BASE ((error_code)0x769AB300)
-#define COPY_DISK_FULL (COPY_BASE + 0)
-#define COPY_NOT_READY (COPY_BASE + 1)
-
-static const char *const copy_messages[] = {
-    "Disk full",
-    "Device not ready",
-};
-static const struct error_table copy_table = {copy_messages, COPY_BASE, 2};
+/* The table "copy", written by snag-gen from copy.errors at build time. */
+#include "copy_errors.h"
 /* snippet: end */
 
 /* snippet: static-list */
@@ -90,13 +82,13 @@ static void show_owned_list(void) {
 
 int main(void) {
     /* snippet: c-registration */
-    error_code status = add_error_table(&copy_table);
+    error_code status = add_error_table(&error_table_copy);
     if (status != 0) {
-        snag("copy", status, "while registering table %s", error_table_name(COPY_BASE));
+        snag("copy", status, "while registering the table");
         return 1;
     }
-    printf("%s\n", error_message(COPY_NOT_READY)); /* Device not ready */
-    printf("%s\n", error_message(COPY_BASE + 7));  /* Unknown code copy 7 */
+    printf("%s\n", error_message(COPY_NOT_READY));            /* Device not ready */
+    printf("%s\n", error_message(ERROR_TABLE_BASE_copy + 7)); /* Unknown code copy 7 */
     /* snippet: end */
 
     /* snippet: c-report */
@@ -108,6 +100,6 @@ int main(void) {
     show_static_list();
     show_owned_list();
 
-    remove_error_table(&copy_table);
+    remove_error_table(&error_table_copy);
     return 0;
 }

@@ -29,6 +29,20 @@ constexpr error_code table_part_of(error_code code) {
     return code & ~offset_mask;
 }
 
+// Writes the name of the table part in bits 8..31 of value at out, one
+// character per non-zero 6-bit field, most significant first, and returns
+// the end of the name (no terminator).
+constexpr char *write_table_name(char *out, error_code value) {
+    const auto fields = static_cast<std::uint32_t>(value) >> offset_bits;
+    for (int shift = (name_fields - 1) * name_field_bits; shift >= 0; shift -= name_field_bits) {
+        const std::uint32_t position = (fields >> shift) & ((1U << name_field_bits) - 1);
+        if (position != 0) {
+            *out++ = name_alphabet[position - 1];
+        }
+    }
+    return out;
+}
+
 // A process-list table covers a table part when they agree in bits 0..23.
 constexpr bool has_identity_of(const error_table &table, error_code table_part) {
     return ((table_part ^ table.base) & identity_mask) == 0;

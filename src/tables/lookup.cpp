@@ -2,6 +2,7 @@
 // also the translator slot that table texts pass through.
 #include "tables/codes.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -16,37 +17,50 @@ struct code_parts {
     int offset;
 };
 
-// "Unknown code " + name of four + " " + three digits + terminator fits.
 constexpr char fallback_prefix[] = "Unknown code ";
+constexpr std::size_t prefix_length = sizeof(fallback_prefix) - 1;
+
+// The decimal text of every offset, zero-padded to four bytes, so that the
+// fallback copies it in one move and is terminated by it.
+struct decimal_text {
+    char bytes[4];
+    std::size_t length;
+};
+
+constexpr std::array<decimal_text, offset_mask + 1> offset_texts = [] {
+    std::array<decimal_text, offset_mask + 1> texts{};
+    for (std::size_t offset = 0; offset < texts.size(); ++offset) {
+        decimal_text &text = texts[offset];
+        constexpr std::size_t radix = 10;
+        if (offset >= radix * radix) {
+            text.bytes[text.length++] = static_cast<char>('0' + offset / (radix * radix));
+        }
+        if (offset >= radix) {
+            text.bytes[text.length++] = static_cast<char>('0' + offset / radix % radix);
+        }
+        text.bytes[text.length++] = static_cast<char>('0' + offset % radix);
+    }
+    return texts;
+}();
+
+// "Unknown code " + name of four + " " + three digits padded to four fits.
 constexpr std::size_t fallback_buffer_size = 25;
 constinit char fallback_buffer[fallback_buffer_size];
-static_assert(sizeof(fallback_buffer) >= sizeof(fallback_prefix) - 1 + max_name_length + 1 + 3 + 1);
+static_assert(fallback_buffer_size >=
+              prefix_length + max_name_length + 1 + sizeof(decimal_text::bytes));
 
-constexpr int radix = 10;
-
-char digit(int value) {
-    return static_cast<char>('0' + value);
-}
-
+// The name is written straight into the buffer, so the fallback leaves the
+// buffer of error_table_name alone.
 const char *fallback_text(code_parts code) {
     char *out = fallback_buffer;
-    std::memcpy(out, fallback_prefix, sizeof(fallback_prefix) - 1);
-    out += sizeof(fallback_prefix) - 1;
+    std::memcpy(out, fallback_prefix, prefix_length);
+    out += prefix_length;
     if (code.table_part != 0) {
-        const char *name = error_table_name(code.table_part);
-        const std::size_t length = std::strlen(name);
-        std::memcpy(out, name, length);
-        out += length;
+        out = write_table_name(out, code.table_part);
         *out++ = ' ';
     }
-    if (code.offset >= radix * radix) {
-        *out++ = digit(code.offset / (radix * radix));
-    }
-    if (code.offset >= radix) {
-        *out++ = digit(code.offset / radix % radix);
-    }
-    *out++ = digit(code.offset % radix);
-    *out = '\0';
+    const decimal_text &digits = offset_texts[static_cast<std::size_t>(code.offset)];
+    std::memcpy(out, digits.bytes, sizeof digits.bytes);
     return fallback_buffer;
 }
 

@@ -45,9 +45,12 @@ int fail_with(int error) {
     return -1;
 }
 
+// The waiting and the waking are kept out of line, so that the uncontended
+// lock and unlock save no registers.
+
 // Waits until the word is free and takes it, marked as waited for, since
 // other threads may be asleep behind this one.
-void wait_for_lock_word() {
+[[gnu::noinline, gnu::cold]] void wait_for_lock_word() {
     const int saved_errno = errno; // the futex calls may set it; the bracket does not
     while (lock_word.exchange(held_waited_for, std::memory_order_acquire) != free_word) {
         syscall(SYS_futex, &lock_word, FUTEX_WAIT_PRIVATE, held_waited_for, nullptr, nullptr, 0);
@@ -55,11 +58,15 @@ void wait_for_lock_word() {
     errno = saved_errno;
 }
 
+[[gnu::noinline, gnu::cold]] void wake_a_waiter() {
+    const int saved_errno = errno;
+    syscall(SYS_futex, &lock_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    errno = saved_errno;
+}
+
 void release_lock_word() {
     if (lock_word.exchange(free_word, std::memory_order_release) == held_waited_for) {
-        const int saved_errno = errno;
-        syscall(SYS_futex, &lock_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-        errno = saved_errno;
+        wake_a_waiter();
     }
 }
 

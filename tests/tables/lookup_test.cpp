@@ -68,6 +68,12 @@ TEST_F(Lookup, FallbacksShareOneBuffer) {
     EXPECT_STREQ(first, "Unknown code demo 2");
 }
 
+TEST_F(Lookup, FallbackLeavesTheTableNameBufferAlone) {
+    const char *name = error_table_name(256);
+    EXPECT_STREQ(error_message(demo + 1), "Unknown code demo 1");
+    EXPECT_STREQ(name, "A");
+}
+
 TEST_F(Lookup, FindsTablesOfTheStaticList) {
     const error_table table{demo_texts, demo, 3};
     et_list node{nullptr, &table};
