@@ -24,7 +24,8 @@ namespace {
 const std::filesystem::path source_dir = SNAG_SOURCE_DIR;
 
 // Every snippet of these files must appear in the README or a manual page.
-const char *const snippet_sources[] = {"examples/usage.c", "examples/usage.cpp"};
+const char *const snippet_sources[] = {"examples/usage.c", "examples/usage.cpp",
+                                       "examples/copy.errors", "examples/translate.c"};
 
 std::vector<std::string> lines_of(const std::string &path) {
     std::ifstream in(source_dir / path);
