@@ -1,10 +1,12 @@
 #include "report/stream_line.h"
 
+// Output errors are the stream's business: results are deliberately dropped.
+
 namespace snag_internal {
 
 void StreamLine::write_buffer() {
     if (used_ > 0) {
-        std::fwrite(buffer_, 1, used_, stream_);
+        static_cast<void>(std::fwrite(buffer_, 1, used_, stream_));
         used_ = 0;
     }
 }
@@ -21,7 +23,7 @@ void StreamLine::append(const char *text, std::size_t length) {
     if (length > capacity - used_) {
         spill();
         if (length > capacity) {
-            std::fwrite(text, 1, length, stream_);
+            static_cast<void>(std::fwrite(text, 1, length, stream_));
             return;
         }
     }
@@ -42,7 +44,7 @@ void StreamLine::append_formatted(const char *format, va_list args) {
     // Too long for what is left, or refused by the formatter: let the stream
     // format it itself, so that its bytes are still exactly vfprintf's.
     spill();
-    std::vfprintf(stream_, format, args);
+    static_cast<void>(std::vfprintf(stream_, format, args));
 }
 
 void StreamLine::end() {
@@ -51,7 +53,7 @@ void StreamLine::end() {
         funlockfile(stream_);
         locked_ = false;
     }
-    std::fflush(stream_);
+    static_cast<void>(std::fflush(stream_));
 }
 
 } // namespace snag_internal

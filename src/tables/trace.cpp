@@ -88,8 +88,9 @@ void trace_table(TableEvent event, const error_table &record) {
     }
     // Write errors are ignored: the trace must never change what the
     // registration reports.
-    std::fprintf(debug_file, "%s: %s (0x%p)\n", label_of(event), error_table_name(record.base),
-                 static_cast<const void *>(&record));
+    static_cast<void>(std::fprintf(debug_file, "%s: %s (0x%p)\n", label_of(event),
+                                   error_table_name(record.base),
+                                   static_cast<const void *>(&record)));
 }
 
 } // namespace snag_internal
