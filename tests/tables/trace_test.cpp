@@ -104,26 +104,32 @@ TEST(TraceChild, DISABLED_NotDumpable) {
 
 constexpr uid_t nobody = 65534;
 
+// The setters and getters of one kind of ID, user or group.
+struct IdKind {
+    int (*set_ids)(id_t real, id_t effective, id_t saved);
+    id_t (*real)();
+    id_t (*effective)();
+};
+
 // Changing an ID makes the process non-dumpable; it is made dumpable again
 // so that only the ID check stands between the library and the file.
-TEST(TraceChild, DISABLED_GroupIdsDiffer) {
-    ASSERT_EQ(setresgid(-1, nobody, -1), 0);
+void trace_with_effective_id_changed(const IdKind &ids) {
+    const id_t keep = static_cast<id_t>(-1);
+    ASSERT_EQ(ids.set_ids(keep, nobody, keep), 0);
     ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1), 0);
-    ASSERT_NE(getgid(), getegid());
+    ASSERT_NE(ids.real(), ids.effective());
     const std::string trace = register_and_remove();
-    ASSERT_EQ(setresgid(-1, getgid(), -1), 0);
+    ASSERT_EQ(ids.set_ids(keep, ids.real(), keep), 0);
     ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1), 0);
     expect_trace(trace);
 }
 
+TEST(TraceChild, DISABLED_GroupIdsDiffer) {
+    trace_with_effective_id_changed({setresgid, getgid, getegid});
+}
+
 TEST(TraceChild, DISABLED_UserIdsDiffer) {
-    ASSERT_EQ(setresuid(-1, nobody, -1), 0);
-    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1), 0);
-    ASSERT_NE(getuid(), geteuid());
-    const std::string trace = register_and_remove();
-    ASSERT_EQ(setresuid(-1, getuid(), -1), 0);
-    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1), 0);
-    expect_trace(trace);
+    trace_with_effective_id_changed({setresuid, getuid, geteuid});
 }
 
 // The first use is a removal; then the environment says the opposite of what
