@@ -133,8 +133,10 @@ void expect_each_value_returned_once(Proc (*swap)(Proc), const std::array<Proc, 
 }
 
 TEST(ThreadSlots, EveryHookSwapReturnsWhatItReplaced) {
+    const reporter_proc before = reset_snag_hook();
     const reporter_proc default_reporter = reset_snag_hook();
     expect_each_value_returned_once(set_snag_hook, reporters, default_reporter);
+    set_snag_hook(before);
 }
 
 TEST(ThreadSlots, EveryTranslatorSwapReturnsWhatItReplaced) {
