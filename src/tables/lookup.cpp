@@ -25,7 +25,8 @@ constexpr std::size_t prefix_length = sizeof(fallback_prefix) - 1;
 constexpr int radix = 10;
 constexpr int highest_digit_unit = radix * radix;
 constexpr std::size_t max_offset_digits = 3;
-static_assert(offset_mask < highest_digit_unit * radix);
+// The largest offset, offset_of(-1), has max_offset_digits digits.
+static_assert(offset_of(-1) < highest_digit_unit * radix);
 
 // "Unknown code " + name + " " + offset + terminator.
 constexpr std::size_t fallback_buffer_size =
