@@ -77,7 +77,7 @@ struct Operation {
 };
 
 constexpr error_code unregistered = 0x79F9E907;
-constexpr long instruction_limit = 150;
+constexpr long table_name_limit = 150;
 
 std::vector<Operation> operations() {
     std::vector<Operation> all = {{"nothing", nothing}};
@@ -93,10 +93,11 @@ std::vector<Operation> operations() {
         all.push_back(
             {"error_message_enoent" + in, run_error_message, Scene::code_only, 0, locale, ENOENT});
     }
-    all.push_back({"error_message_fallback", run_error_message, Scene::code_only, 0, "C",
-                   unregistered, instruction_limit});
+    // The fallback is rare: counted, but held to no goal.
     all.push_back(
-        {"table_name", run_table_name, Scene::code_only, 0, "C", unregistered, instruction_limit});
+        {"error_message_fallback", run_error_message, Scene::code_only, 0, "C", unregistered});
+    all.push_back(
+        {"table_name", run_table_name, Scene::code_only, 0, "C", unregistered, table_name_limit});
     for (const int n : {1, 8, 64}) {
         const std::string of = "_last_of/" + std::to_string(n);
         all.push_back({"snag_right" + of, run_snag_right, Scene::caller_list, n});

@@ -139,7 +139,8 @@ const bench::Goals against_strerror{
                      "strerror_enoent/C_UTF8", system_text_against_strerror},
 };
 
-// Timed for information; their goal is on instruction counts.
+// Timed for information only: the fallback is rare and held to no goal;
+// the goal of error_table_name is on its instruction count.
 void text_of_unregistered(benchmark::State &state, const char *(*text_of)(error_code)) {
     text_of = opaque(text_of);
     const bench::Chain chain;

@@ -13,8 +13,9 @@
  * symbols, its buffers, the order of its calls) may be relied on.
  *
  * Texts handed back are never allocated for the caller: they point into the
- * caller's tables, into the C library or into one of the library's static
- * buffers. The caller must neither change nor free them.
+ * caller's tables, into the C library or into a buffer of the library that
+ * belongs to the calling thread. The caller must neither change nor free
+ * them.
  */
 #ifndef SNAG_H
 #define SNAG_H
@@ -58,7 +59,7 @@ struct et_list {
 typedef void (*reporter_proc)(const char *origin, error_code code, const char *format,
                               va_list args);
 
-/* Turns a table's text into another (never null) text, e.g. a translation. */
+/* Turns a table's text into another text, e.g. a translation; null: none. */
 typedef const char *(*translator_proc)(const char *text);
 
 /*
@@ -80,21 +81,24 @@ int et_list_unlock(void);
 
 /*
  * The text of a code: the C library's text for codes 0..255, a table's
- * message (through the translator, if one is set), or else a fallback text
- * "Unknown code NAME OFFSET". Never null. The fallback text lives in a static
- * buffer that the next fallback overwrites.
+ * message (through the translator, if one is set and has a text for it), or
+ * else a fallback text "Unknown code NAME OFFSET". Never null. The fallback
+ * text lives in a buffer of the calling thread that its next fallback
+ * overwrites; no other thread's call changes it.
  */
 const char *error_message(error_code code);
 
 /*
  * The short name (at most four characters) of the table part of value, from
- * its bits 8..31. Lives in a static buffer that the next call overwrites.
+ * its bits 8..31. Lives in a buffer of the calling thread that its next call
+ * overwrites; no other thread's call changes it.
  */
 const char *error_table_name(error_code value);
 
 /*
  * Installs the translator that table messages pass through (null: none) and
- * returns the one installed before.
+ * returns exactly the one it replaced, also when threads swap at once. A
+ * translator that returns null leaves the table's own text.
  */
 translator_proc set_snag_gettext(translator_proc translator);
 
@@ -129,13 +133,22 @@ void snag(const char *origin, error_code code, const char *format, ...) SNAG_PRI
 void snag_va(const char *origin, error_code code, const char *format, va_list args)
     SNAG_PRINTF_LIKE(3, 0);
 
-/* The reporter that snag calls; holds the default reporter at load. */
+/*
+ * The reporter that snag calls; holds the default reporter at load. A null
+ * stored here stands for the default reporter, which the next report puts
+ * back. The library reads and writes it atomically; prefer the functions
+ * below to plain accesses while other threads report.
+ */
 extern reporter_proc snag_hook;
 
-/* Installs proc (null: the default reporter); returns the previous hook. */
+/*
+ * Installs proc (null: the default reporter) and returns the reporter that
+ * was in effect (the default reporter if snag_hook held null), exactly the
+ * one replaced, also when threads swap at once.
+ */
 reporter_proc set_snag_hook(reporter_proc proc);
 
-/* Installs the default reporter; returns the previous hook. */
+/* Installs the default reporter; returns the one in effect, as set_snag_hook. */
 reporter_proc reset_snag_hook(void);
 
 /*

@@ -24,8 +24,8 @@ class snag_category final : public std::error_category {
   public:
     const char *name() const noexcept override { return "snag"; }
 
-    // The text is copied at once: error_message may hand back a static
-    // buffer that the next unknown code overwrites.
+    // The text is copied at once: error_message may hand back a buffer of
+    // this thread that its next unknown code overwrites.
     std::string message(int value) const override {
         return error_message(static_cast<error_code>(value));
     }

@@ -1,15 +1,18 @@
 // error_message: system texts, the process lists, and the fallback text;
 // also the translator slot that table texts pass through.
 #include "tables/codes.h"
+#include "tables/thread_text.h"
 
-#include <array>
+#include <atomic>
 #include <cstring>
 
 namespace {
 
 using namespace snag_internal;
 
-constinit translator_proc message_translator = nullptr;
+// Swapped and read by any thread; the release and acquire pair hands a
+// translator's own data to the threads that call it.
+constinit std::atomic<translator_proc> message_translator{nullptr};
 
 // A code read in its two pieces; one value, so the pieces cannot be swapped.
 struct code_parts {
@@ -19,48 +22,37 @@ struct code_parts {
 
 constexpr char fallback_prefix[] = "Unknown code ";
 constexpr std::size_t prefix_length = sizeof(fallback_prefix) - 1;
+constexpr int radix = 10;
+constexpr int highest_digit_unit = radix * radix;
+constexpr std::size_t max_offset_digits = 3;
+// The largest offset, offset_of(-1), has max_offset_digits digits.
+static_assert(offset_of(-1) < highest_digit_unit * radix);
 
-// The decimal text of every offset, zero-padded to four bytes, so that the
-// fallback copies it in one move and is terminated by it.
-struct decimal_text {
-    char bytes[4];
-    std::size_t length;
-};
+// "Unknown code " + name + " " + offset + terminator.
+constexpr std::size_t fallback_buffer_size =
+    prefix_length + max_name_length + 1 + max_offset_digits + 1;
+constinit SNAG_THREAD_TEXT char fallback_buffer[fallback_buffer_size];
 
-constexpr std::array<decimal_text, offset_mask + 1> offset_texts = [] {
-    std::array<decimal_text, offset_mask + 1> texts{};
-    for (std::size_t offset = 0; offset < texts.size(); ++offset) {
-        decimal_text &text = texts[offset];
-        constexpr std::size_t radix = 10;
-        if (offset >= radix * radix) {
-            text.bytes[text.length++] = static_cast<char>('0' + offset / (radix * radix));
+// The offset in decimal, without leading zeros.
+char *write_offset(char *out, int offset) {
+    for (int unit = highest_digit_unit; unit > 1; unit /= radix) {
+        if (offset >= unit) {
+            *out++ = static_cast<char>('0' + offset / unit % radix);
         }
-        if (offset >= radix) {
-            text.bytes[text.length++] = static_cast<char>('0' + offset / radix % radix);
-        }
-        text.bytes[text.length++] = static_cast<char>('0' + offset % radix);
     }
-    return texts;
-}();
+    *out++ = static_cast<char>('0' + offset % radix);
+    return out;
+}
 
-// "Unknown code " + name of four + " " + three digits padded to four fits.
-constexpr std::size_t fallback_buffer_size = 25;
-constinit char fallback_buffer[fallback_buffer_size];
-static_assert(fallback_buffer_size >=
-              prefix_length + max_name_length + 1 + sizeof(decimal_text::bytes));
-
-// The name is written straight into the buffer, so the fallback leaves the
-// buffer of error_table_name alone.
+// Only codes outside 0..255 get here, so there is always a table part to
+// name, though its name may be empty. The name is written straight into the
+// buffer, so the fallback leaves the buffer of error_table_name alone.
 const char *fallback_text(code_parts code) {
     char *out = fallback_buffer;
     std::memcpy(out, fallback_prefix, prefix_length);
-    out += prefix_length;
-    if (code.table_part != 0) {
-        out = write_table_name(out, code.table_part);
-        *out++ = ' ';
-    }
-    const decimal_text &digits = offset_texts[static_cast<std::size_t>(code.offset)];
-    std::memcpy(out, digits.bytes, sizeof digits.bytes);
+    out = write_table_name(out + prefix_length, code.table_part);
+    *out++ = ' ';
+    *write_offset(out, code.offset) = '\0';
     return fallback_buffer;
 }
 
@@ -76,15 +68,23 @@ const char *text_in(const et_list *list, code_parts code) {
     return nullptr;
 }
 
+// A translator that finds no text of its own leaves the table's text.
+const char *translated(const char *text) {
+    const translator_proc translate = message_translator.load(std::memory_order_acquire);
+    if (translate == nullptr) {
+        return text;
+    }
+    const char *translation = translate(text);
+    return translation != nullptr ? translation : text;
+}
+
 } // namespace
 
 const char *error_message(error_code code) {
     const code_parts parts{table_part_of(code), offset_of(code)};
+    // The C library has a text for every number, known or not.
     if (parts.table_part == 0) {
-        if (const char *text = std::strerror(parts.offset); text != nullptr) {
-            return text;
-        }
-        return fallback_text(parts);
+        return std::strerror(parts.offset);
     }
 
     et_list_lock();
@@ -94,16 +94,9 @@ const char *error_message(error_code code) {
     }
     et_list_unlock();
 
-    if (text == nullptr) {
-        return fallback_text(parts);
-    }
-    // Read once: another thread may swap the translator meanwhile.
-    const translator_proc translate = message_translator;
-    return translate != nullptr ? translate(text) : text;
+    return text != nullptr ? translated(text) : fallback_text(parts);
 }
 
 translator_proc set_snag_gettext(translator_proc translator) {
-    const translator_proc previous = message_translator;
-    message_translator = translator;
-    return previous;
+    return message_translator.exchange(translator, std::memory_order_acq_rel);
 }

@@ -1,8 +1,9 @@
-// error_table_name and the one buffer that holds its result.
+// error_table_name and the buffer of each thread that holds its result.
 #include "tables/codes.h"
+#include "tables/thread_text.h"
 
 namespace {
-constinit char table_name_buffer[snag_internal::max_name_length + 1];
+constinit SNAG_THREAD_TEXT char table_name_buffer[snag_internal::max_name_length + 1];
 }
 
 const char *error_table_name(error_code value) {

@@ -67,13 +67,36 @@ TEST_F(Hook, OperationsReturnThePreviousHookAndNeverLeaveNull) {
     EXPECT_EQ(reset_snag_hook(), other_hook);
     EXPECT_EQ(snag_hook, default_reporter_);
 
-    // A program may have stored null itself: that is what they hand back.
+    // A program may have stored null itself: the default reporter was then
+    // in effect, and that is what they hand back.
     snag_hook = nullptr;
-    EXPECT_EQ(set_snag_hook(nullptr), nullptr);
+    EXPECT_EQ(set_snag_hook(nullptr), default_reporter_);
     EXPECT_EQ(snag_hook, default_reporter_);
     snag_hook = nullptr;
-    EXPECT_EQ(reset_snag_hook(), nullptr);
+    EXPECT_EQ(reset_snag_hook(), default_reporter_);
     EXPECT_EQ(snag_hook, default_reporter_);
+}
+
+// A reporter of a program's own that hands every report on to the one it
+// replaced, as programs chain them.
+reporter_proc next_reporter = nullptr;
+void chaining_hook(const char *origin, error_code code, const char *format, va_list args) {
+    next_reporter(origin, code, format, args);
+}
+
+TEST_F(Hook, ChainingAfterANullStoreReachesAReporter) {
+    set_snag_hook(recording_hook);
+    snag_hook = nullptr;
+    next_reporter = set_snag_hook(chaining_hook);
+    EXPECT_EQ(next_reporter, default_reporter_);
+
+    // Chained onto a reporter that records, the report arrives whole.
+    snag_hook = nullptr;
+    set_snag_hook(recording_hook);
+    next_reporter = set_snag_hook(chaining_hook);
+    snag("copy", 5, "%s", "chained");
+    EXPECT_EQ(received.calls, 1);
+    EXPECT_EQ(received.detail, "chained");
 }
 
 TEST_F(Hook, ReplacementReceivesTheRawArguments) {

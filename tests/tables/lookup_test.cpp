@@ -13,6 +13,11 @@ using snag_test::link_front;
 
 constexpr error_code demo = 0x79F9E900; // the table "demo"
 
+// The table part whose name has the alphabet positions a, b, c, d.
+constexpr error_code fields_code(int a, int b, int c, int d) {
+    return ((((error_code{a} * 64 + b) * 64 + c) * 64) + d) * 256;
+}
+
 const char *const demo_texts[] = {"zero", "one", "two"};
 const char *const other_texts[] = {"other zero", "other one", "other two", "other three"};
 
@@ -49,19 +54,22 @@ TEST_F(Lookup, FallbackTexts) {
         {300, "Unknown code A 44"},
         {demo + 7, "Unknown code demo 7"},
         {demo + 10, "Unknown code demo 10"},
+        {demo + 9, "Unknown code demo 9"},
         {demo + 99, "Unknown code demo 99"},
+        {demo + 105, "Unknown code demo 105"},
         {demo + 100, "Unknown code demo 100"},
         {demo + 200, "Unknown code demo 200"},
         {-1, "Unknown code ____ 255"},
         {(error_code{1} << 32) + 5, "Unknown code  5"},
         {(error_code{1} << 32) + 0, "Unknown code  0"},
+        {fields_code(1, 0, 2, 3) + 250, "Unknown code ABC 250"},
     };
     for (const auto &c : cases) {
         EXPECT_STREQ(error_message(c.code), c.text) << "code " << c.code;
     }
 }
 
-TEST_F(Lookup, FallbacksShareOneBuffer) {
+TEST_F(Lookup, FallbacksOfOneThreadShareOneBuffer) {
     const char *first = error_message(demo + 1);
     const char *second = error_message(demo + 2);
     EXPECT_EQ(first, second);
@@ -154,6 +162,20 @@ TEST_F(Lookup, TranslatorSeesTableTextsOnly) {
 
     EXPECT_EQ(set_snag_gettext(nullptr), shout);
     EXPECT_EQ(error_message(demo + 1), demo_texts[1]);
+}
+
+// Finds a text of its own for "one" only.
+const char *translate_one(const char *text) {
+    return std::strcmp(text, "one") == 0 ? "eins" : nullptr;
+}
+
+TEST_F(Lookup, TranslatorWithoutATextLeavesTheTableText) {
+    const error_table table{demo_texts, demo, 3};
+    et_list node{nullptr, &table};
+    link_front(_et_list, node);
+    set_snag_gettext(translate_one);
+    EXPECT_STREQ(error_message(demo + 1), "eins");
+    EXPECT_EQ(error_message(demo + 2), demo_texts[2]);
 }
 
 TEST_F(Lookup, BracketIsRecursiveForItsHolder) {

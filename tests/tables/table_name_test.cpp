@@ -38,7 +38,7 @@ TEST(ErrorTableName, NamesTheTablePartFromBits8To31) {
     }
 }
 
-TEST(ErrorTableName, ReturnsOneSharedBuffer) {
+TEST(ErrorTableName, ReturnsOneBufferOnOneThread) {
     const char *first = error_table_name(256);
     const char *second = error_table_name(0x79F9E900);
     EXPECT_EQ(first, second);

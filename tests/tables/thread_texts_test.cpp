@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+// The texts of each thread, and the two slots that any thread may swap:
+// fallback texts and table names stay what they were on the thread that
+// asked for them, and every swap returns exactly the value it replaced.
+#include "process_state.h"
+
+#include <snag.h>
+
+#include <array>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <latch>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int thread_count = 8;
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+constexpr int alphabet_size = sizeof(alphabet) - 1;
+
+// The table part whose name has the alphabet positions a, b, c, d.
+constexpr error_code fields(int a, int b, int c, int d) {
+    return ((((error_code{a} * 64 + b) * 64 + c) * 64) + d) * 256;
+}
+
+// A table part of thread t that no table covers, and what its codes and
+// names read. Its name is the letter of t and that of position p.
+error_code unregistered_part(int thread, int position) {
+    return fields(thread + 1, 0, position, 0);
+}
+std::string name_of(int thread, int position) {
+    return {alphabet[thread], alphabet[position - 1]};
+}
+std::string fallback_of(int thread, int position, int offset) {
+    return "Unknown code " + name_of(thread, position) + " " + std::to_string(offset);
+}
+
+// Runs body(t) on thread_count threads at once.
+template <typename Body>
+void on_threads_at_once(Body body) {
+    std::latch start(thread_count);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < thread_count; ++thread) {
+        threads.emplace_back([&start, &body, thread] {
+            start.arrive_and_wait();
+            body(thread);
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+}
+
+TEST(ThreadTexts, AnotherThreadNeverChangesATextOfThisOne) {
+    const char *fallback = error_message(unregistered_part(0, 1) + 7);
+    const char *name = error_table_name(unregistered_part(0, 2));
+    const char *other_fallback = nullptr;
+    const char *other_name = nullptr;
+    std::thread other([&] {
+        other_fallback = error_message(unregistered_part(1, 3) + 200);
+        other_name = error_table_name(unregistered_part(1, 4));
+        EXPECT_EQ(other_fallback, fallback_of(1, 3, 200));
+        EXPECT_EQ(other_name, name_of(1, 4));
+    });
+    other.join();
+    EXPECT_NE(other_fallback, fallback);
+    EXPECT_NE(other_name, name);
+    EXPECT_EQ(fallback, fallback_of(0, 1, 7));
+    EXPECT_EQ(name, name_of(0, 2));
+}
+
+// Distinct procedures of each kind, one for each thread: their bodies
+// differ, so no linker folds two of them into one address.
+std::atomic<int> last_called{0};
+template <int N>
+void quiet_reporter(const char *, error_code, const char *, va_list) {
+    last_called = N;
+}
+template <int N>
+const char *marking_translator(const char *text) {
+    last_called = N;
+    return text;
+}
+template <typename Proc, template <int> typename Each, int... N>
+constexpr std::array<Proc, sizeof...(N)> procs(std::integer_sequence<int, N...>) {
+    return {Each<N>::value...};
+}
+template <int N>
+struct reporter_of {
+    static constexpr reporter_proc value = quiet_reporter<N>;
+};
+template <int N>
+struct translator_of {
+    static constexpr translator_proc value = marking_translator<N>;
+};
+constexpr auto thread_numbers = std::make_integer_sequence<int, thread_count>{};
+constexpr auto reporters = procs<reporter_proc, reporter_of>(thread_numbers);
+constexpr auto translators = procs<translator_proc, translator_of>(thread_numbers);
+
+// Every thread installs its own procedure again and again, and every
+// installation is handed back exactly once: by the swap that replaced it,
+// or, for the last one, by the swap that restores the slot.
+template <typename Proc>
+void expect_each_value_returned_once(Proc (*swap)(Proc), const std::array<Proc, thread_count> &own,
+                                     Proc at_rest) {
+    constexpr int swaps = 20000;
+    const Proc before = swap(at_rest);
+    std::vector<std::map<Proc, long>> returned(thread_count);
+    on_threads_at_once([&](int thread) {
+        const Proc mine = own[static_cast<std::size_t>(thread)];
+        for (int i = 0; i < swaps; ++i) {
+            ++returned[static_cast<std::size_t>(thread)][swap(mine)];
+        }
+    });
+    std::map<Proc, long> total;
+    for (const auto &counts : returned) {
+        for (const auto &[proc, count] : counts) {
+            total[proc] += count;
+        }
+    }
+    ++total[swap(before)];
+    EXPECT_EQ(total[at_rest], 1);
+    for (const Proc proc : own) {
+        EXPECT_EQ(total[proc], swaps);
+    }
+    EXPECT_EQ(total.size(), own.size() + 1);
+}
+
+TEST(ThreadSlots, EveryHookSwapReturnsWhatItReplaced) {
+    const reporter_proc before = reset_snag_hook();
+    const reporter_proc default_reporter = reset_snag_hook();
+    expect_each_value_returned_once(set_snag_hook, reporters, default_reporter);
+    set_snag_hook(before);
+}
+
+TEST(ThreadSlots, EveryTranslatorSwapReturnsWhatItReplaced) {
+    const snag_test::ProcessState saved;
+    expect_each_value_returned_once(set_snag_gettext, translators, translator_proc{nullptr});
+}
+
+// The mixed workload: every thread asks for fallback texts and names of its
+// own, looks up a registered code, and reports, while some threads swap the
+// translator and others the hook.
+const char *const shared_texts[] = {"shared zero", "shared one"};
+const char *const translated_texts[] = {"geteilt null", "geteilt eins"};
+constexpr error_code shared_base = fields(0, 63, 63, 0);
+constexpr int shared_count = 2;
+
+const char *translate_shared(const char *text) {
+    for (int i = 0; i < shared_count; ++i) {
+        if (text == shared_texts[i]) {
+            return translated_texts[i];
+        }
+    }
+    return text;
+}
+const char *translate_nothing(const char *) {
+    return nullptr;
+}
+const translator_proc workload_translators[] = {nullptr, translate_shared, translate_nothing};
+
+std::atomic<long> delivered{0};
+std::atomic<long> misdelivered{0};
+
+// Each report's detail is its origin, and its code one of the shared table's.
+template <int N>
+void checking_reporter(const char *origin, error_code code, const char *format, va_list args) {
+    last_called = N;
+    char detail[64];
+    std::vsnprintf(detail, sizeof detail, format, args);
+    const bool whole = code - shared_base >= 0 && code - shared_base < shared_count &&
+                       std::strcmp(detail, origin) == 0;
+    ++(whole ? delivered : misdelivered);
+}
+const reporter_proc workload_reporters[] = {checking_reporter<0>, checking_reporter<1>,
+                                            checking_reporter<2>};
+
+struct Tally {
+    long rounds = 0;
+    long wrong = 0;
+    long reports = 0;
+};
+
+void one_round(int thread, int round, Tally &tally) {
+    const auto check = [&tally](bool good) { tally.wrong += good ? 0 : 1; };
+    const int position = round % alphabet_size + 1;
+    const int offset = round % 256;
+    const std::string fallback_text = fallback_of(thread, position, offset);
+    const std::string name_text = name_of(thread, position);
+
+    const char *fallback = error_message(unregistered_part(thread, position) + offset);
+    const char *name = error_table_name(unregistered_part(thread, position) + offset);
+    check(fallback == fallback_text);
+    check(name == name_text);
+
+    const int entry = round % shared_count;
+    const char *text = error_message(shared_base + entry);
+    check(text == shared_texts[entry] || text == translated_texts[entry]);
+
+    constexpr std::size_t kinds = std::size(workload_reporters);
+    const auto pick = static_cast<std::size_t>(round) % kinds;
+    switch (thread % 3) {
+    case 0:
+        set_snag_gettext(workload_translators[pick]);
+        break;
+    case 1:
+        set_snag_hook(workload_reporters[pick]);
+        break;
+    default:
+        break;
+    }
+    const std::string origin = "thread " + std::to_string(thread);
+    snag(origin.c_str(), shared_base + round % shared_count, "%s", origin.c_str());
+    ++tally.reports;
+
+    // Whatever the other threads did meanwhile, this thread's texts stand.
+    check(fallback == fallback_text);
+    check(name == name_text);
+    ++tally.rounds;
+}
+
+TEST(ThreadTexts, MixedWorkloadSeesNoWrongText) {
+    const snag_test::ProcessState saved;
+    const error_table shared{shared_texts, shared_base, shared_count};
+    ASSERT_EQ(add_error_table(&shared), 0);
+    const reporter_proc before = set_snag_hook(workload_reporters[0]);
+    delivered = 0;
+    misdelivered = 0;
+
+    constexpr int rounds = 3000;
+    std::vector<Tally> tallies(thread_count);
+    on_threads_at_once([&tallies](int thread) {
+        Tally &tally = tallies[static_cast<std::size_t>(thread)];
+        for (int round = 0; round < rounds; ++round) {
+            one_round(thread, round, tally);
+        }
+    });
+
+    set_snag_hook(before);
+    EXPECT_EQ(remove_error_table(&shared), 0);
+    long reports = 0;
+    for (int thread = 0; thread < thread_count; ++thread) {
+        const Tally &tally = tallies[static_cast<std::size_t>(thread)];
+        EXPECT_EQ(tally.rounds, rounds) << "thread " << thread;
+        EXPECT_EQ(tally.wrong, 0) << "thread " << thread;
+        reports += tally.reports;
+    }
+    EXPECT_EQ(delivered.load(), reports);
+    EXPECT_EQ(misdelivered.load(), 0);
+}
+
+} // namespace
