@@ -195,27 +195,26 @@ TEST_F(Fork, ForkersHoldGoesOnInTheChild) {
 // inherits the lists half-way through that thread's change.
 TEST_F(Fork, WaitsForAnotherThreadsHold) {
     std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
+    std::atomic<bool> child_done{false};
     std::thread holder([&] {
         et_list_lock();
         _et_list = nullptr; // put back before the release
         held = true;
-        while (!release) {
-            std::this_thread::sleep_for(1ms);
-        }
+        std::this_thread::sleep_for(50ms);
         _et_list = &static_node_;
         et_list_unlock();
+        // Alive until the child is done: a thread that has ended but is not
+        // yet joined at fork() counts as leaked in a child under ThreadSanitizer.
+        while (!child_done) {
+            std::this_thread::sleep_for(1ms);
+        }
     });
     while (!held) {
         std::this_thread::sleep_for(1ms);
     }
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(50ms);
-        release = true;
-    });
     const int status = in_child(use_the_library);
+    child_done = true;
     holder.join();
-    releaser.join();
     EXPECT_EQ(status, child_ok);
 }
 
