@@ -6,10 +6,38 @@
 #include <atomic>
 #include <functional>
 #include <latch>
-#include <thread>
-#include <vector>
+#include <list>
+#include <pthread.h>
 
 namespace snag_test {
+
+// A thread whose task lives in this object rather than on the heap behind
+// the thread: a child forked beside it can still reach every block that the
+// test allocated, so that a leak checker in the child finds no leak.
+class ForkableThread {
+  public:
+    explicit ForkableThread(std::function<void()> task) : task_(std::move(task)) {
+        started_ = pthread_create(&thread_, nullptr, &ForkableThread::entry, this) == 0;
+    }
+    ~ForkableThread() { join(); }
+    ForkableThread(const ForkableThread &) = delete;
+    ForkableThread &operator=(const ForkableThread &) = delete;
+    void join() {
+        if (started_) {
+            pthread_join(thread_, nullptr);
+            started_ = false;
+        }
+    }
+
+  private:
+    static void *entry(void *self) {
+        static_cast<ForkableThread *>(self)->task_();
+        return nullptr;
+    }
+    std::function<void()> task_;
+    pthread_t thread_{};
+    bool started_;
+};
 
 class BusyThreads {
   public:
@@ -29,10 +57,8 @@ class BusyThreads {
 
     void stop() {
         stopping_ = true;
-        for (std::thread &thread : threads_) {
-            if (thread.joinable()) {
-                thread.join();
-            }
+        for (ForkableThread &thread : threads_) {
+            thread.join();
         }
     }
     long rounds() const { return rounds_; }
@@ -54,7 +80,7 @@ class BusyThreads {
 
     std::function<bool(int)> task_;
     std::latch started_;
-    std::vector<std::thread> threads_;
+    std::list<ForkableThread> threads_; // they do not move
     std::atomic<bool> stopping_{false};
     std::atomic<long> rounds_{0};
     std::atomic<long> wrong_{0};
