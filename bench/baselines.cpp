@@ -2,14 +2,10 @@
 
 #include "tables/codes.h"
 
-#include <atomic>
-#include <cerrno>
-#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <linux/futex.h>
-#include <sys/syscall.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,62 +15,9 @@ namespace {
 
 using snag_internal::has_identity_of;
 
-// Built like the library's bracket: a futex word with an owner, named by the
-// thread pointer, and a depth, so that the holder may take it again; the
-// waiting and the waking out of line.
-class RecursiveLock {
-  public:
-    int lock() {
-        if (held_by_caller()) {
-            if (depth_ == UINT_MAX) {
-                return -1;
-            }
-            ++depth_;
-            return 0;
-        }
-        if (int expected = 0;
-            !word_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
-            wait();
-        }
-        owner_.store(__builtin_thread_pointer(), std::memory_order_relaxed);
-        depth_ = 1;
-        return 0;
-    }
-    int unlock() {
-        if (!held_by_caller()) {
-            return -1;
-        }
-        if (--depth_ == 0) {
-            owner_.store(nullptr, std::memory_order_relaxed);
-            if (word_.exchange(0, std::memory_order_release) == 2) {
-                wake();
-            }
-        }
-        return 0;
-    }
-
-  private:
-    bool held_by_caller() const {
-        return owner_.load(std::memory_order_relaxed) == __builtin_thread_pointer();
-    }
-    [[gnu::noinline, gnu::cold]] void wait() {
-        const int saved_errno = errno;
-        while (word_.exchange(2, std::memory_order_acquire) != 0) {
-            syscall(SYS_futex, &word_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
-        }
-        errno = saved_errno;
-    }
-    [[gnu::noinline, gnu::cold]] void wake() {
-        const int saved_errno = errno;
-        syscall(SYS_futex, &word_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-        errno = saved_errno;
-    }
-    std::atomic<int> word_{0}; // 0 free, 1 held, 2 held and waited for
-    std::atomic<void *> owner_{nullptr};
-    unsigned depth_ = 0;
-};
-
-constinit RecursiveLock recursive_lock;
+// What a caller would write by hand to share the lists between threads: the
+// C library's recursive mutex around the walk.
+constinit pthread_mutex_t walk_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 
 const char *text_in(const et_list *list, error_code table_part, int offset) {
     for (; list != nullptr; list = list->next) {
@@ -98,17 +41,10 @@ __attribute__((noinline)) const char *bare_lookup(error_code code) {
     return search_process_lists(code);
 }
 
-__attribute__((noinline)) int baseline_lock() {
-    return recursive_lock.lock();
-}
-__attribute__((noinline)) int baseline_unlock() {
-    return recursive_lock.unlock();
-}
-
-__attribute__((noinline)) const char *locked_bare_lookup(error_code code) {
-    baseline_lock();
+__attribute__((noinline)) const char *mutex_lookup(error_code code) {
+    pthread_mutex_lock(&walk_mutex);
     const char *text = search_process_lists(code);
-    baseline_unlock();
+    pthread_mutex_unlock(&walk_mutex);
     return text;
 }
 

@@ -10,13 +10,9 @@ namespace bench {
 // _et_dynamic_list, first table with the code's identity bits.
 const char *bare_lookup(error_code code);
 
-// A lock built like the library's bracket, taken and released through calls
-// of its own as error_message takes et_list_lock and et_list_unlock.
-int baseline_lock();
-int baseline_unlock();
-
-// The same search between baseline_lock and baseline_unlock.
-const char *locked_bare_lookup(error_code code);
+// The same search inside the C library's recursive mutex, as a caller would
+// guard the lists by hand.
+const char *mutex_lookup(error_code code);
 
 // The search of a caller-owned list: first table whose whole range covers
 // the code.

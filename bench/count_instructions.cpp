@@ -39,8 +39,8 @@ void run_error_message() {
 void run_bare_loop() {
     sink = bare_lookup(subject_code);
 }
-void run_locked_loop() {
-    sink = locked_bare_lookup(subject_code);
+void run_mutex_loop() {
+    sink = mutex_lookup(subject_code);
 }
 void run_strerror() {
     sink = std::strerror(static_cast<int>(subject_code));
@@ -85,7 +85,7 @@ std::vector<Operation> operations() {
         const std::string of = "_last_of/" + std::to_string(n);
         all.push_back({"error_message" + of, run_error_message, Scene::dynamic_list, n});
         all.push_back({"bare_loop" + of, run_bare_loop, Scene::dynamic_list, n});
-        all.push_back({"locked_loop" + of, run_locked_loop, Scene::dynamic_list, n});
+        all.push_back({"mutex_loop" + of, run_mutex_loop, Scene::dynamic_list, n});
     }
     for (const char *locale : {"C", "C.UTF-8"}) {
         const std::string in = std::string("/") + locale;

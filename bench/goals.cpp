@@ -15,6 +15,7 @@ struct Registry {
     std::vector<RatioGoal> ratios;
     std::vector<SlopeGoal> slopes;
     std::vector<ThroughputRatio> throughputs;
+    std::vector<TimeLimit> limits;
 };
 
 Registry &registry() {
@@ -23,7 +24,8 @@ Registry &registry() {
 }
 
 struct Result {
-    double nanoseconds = 0; // CPU time per iteration
+    double nanoseconds = 0;      // CPU time per iteration
+    double real_nanoseconds = 0; // wall-clock time per iteration
     double items_per_second = 0;
     bool median = false;
 };
@@ -71,6 +73,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
             }
             Result &result = results[key_of(run)];
             result.nanoseconds = run.GetAdjustedCPUTime() * nanoseconds_per(run.time_unit);
+            result.real_nanoseconds = run.GetAdjustedRealTime() * nanoseconds_per(run.time_unit);
             const auto items = run.counters.find("items_per_second");
             result.items_per_second = items != run.counters.end() ? items->second.value : 0;
             result.median = median;
@@ -115,7 +118,28 @@ class Judgement {
             return;
         }
         line(goal.what, subject->items_per_second / 1e6, baseline->items_per_second / 1e6, "M/s",
-             0);
+             goal.at_least, Bound::at_least);
+    }
+
+    void limit(const TimeLimit &goal) {
+        const Result *subject = find(goal.subject);
+        if (subject == nullptr) {
+            return;
+        }
+        constexpr double per_microsecond = 1e3;
+        const double microseconds = subject->real_nanoseconds / per_microsecond;
+        const bool judged = goal.microseconds > 0;
+        const bool holds = microseconds <= goal.microseconds;
+        char limit[16] = "";
+        if (judged) {
+            std::snprintf(limit, sizeof limit, "<= %.0f", goal.microseconds);
+            failed_ += holds ? 0 : 1;
+        }
+        std::printf("%-52s %9.2f %-4s %14s %7s %8s  %s\n", goal.what.c_str(), microseconds, "us",
+                    "", "", limit,
+                    !judged ? ""
+                    : holds ? "yes"
+                            : "NO");
     }
 
     int failed() const { return failed_; }
@@ -131,14 +155,18 @@ class Judgement {
         return found != results_.end() ? &found->second : nullptr;
     }
 
+    enum class Bound { at_most, at_least };
+
+    // A limit of 0 shows the ratio without judging it.
     void line(const std::string &what, double subject, double baseline, const char *unit,
-              double limit) {
+              double limit, Bound bound = Bound::at_most) {
         const double ratio = subject / baseline;
         char goal[16] = "";
         const char *held = "";
         if (limit > 0) {
-            std::snprintf(goal, sizeof goal, "<= %.2f", limit);
-            const bool holds = ratio <= limit;
+            const bool at_most = bound == Bound::at_most;
+            std::snprintf(goal, sizeof goal, "%s %.2f", at_most ? "<=" : ">=", limit);
+            const bool holds = at_most ? ratio <= limit : ratio >= limit;
             held = holds ? "yes" : "NO";
             failed_ += holds ? 0 : 1;
         }
@@ -164,6 +192,9 @@ Goals::Goals(const std::vector<RatioGoal> &ratios) {
 Goals::Goals(std::initializer_list<ThroughputRatio> throughputs) {
     registry().throughputs.insert(registry().throughputs.end(), throughputs);
 }
+Goals::Goals(std::initializer_list<TimeLimit> limits) {
+    registry().limits.insert(registry().limits.end(), limits);
+}
 
 int run_and_judge(bool judge) {
     CollectingReporter reporter;
@@ -181,6 +212,9 @@ int run_and_judge(bool judge) {
         }
         for (const ThroughputRatio &goal : registry().throughputs) {
             judgement.throughput(goal);
+        }
+        for (const TimeLimit &goal : registry().limits) {
+            judgement.limit(goal);
         }
         failed_goals = judgement.failed();
     } else {

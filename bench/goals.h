@@ -1,5 +1,6 @@
 // The goals that a run of the benchmarks is judged by. Every goal compares
-// two benchmarks of the same run; absolute times are never judged.
+// two benchmarks of the same run, except a time limit (TimeLimit) that is
+// an absolute bound.
 //
 // Benchmarks are named here as "function/args/threads:T", the parts that
 // exist, e.g. "error_message_last_of/64" or "lookup_threads/1/threads:8".
@@ -30,11 +31,22 @@ struct SlopeGoal {
     double limit;
 };
 
-// Items per second of subject / items per second of baseline, shown only.
+// Items per second of subject / items per second of baseline: at least
+// at_least; 0 shows the ratio without judging it.
 struct ThroughputRatio {
     std::string what;
     std::string subject;
     std::string baseline;
+    double at_least;
+};
+
+// The median wall-clock time of one iteration of subject: at most
+// microseconds. For an operation whose cost matters in itself, such as the
+// wait that it imposes on other threads.
+struct TimeLimit {
+    std::string what;
+    std::string subject;
+    double microseconds;
 };
 
 // Registered at start-up by each benchmark file, next to its benchmarks.
@@ -42,6 +54,7 @@ struct Goals {
     explicit Goals(std::initializer_list<RatioGoal> ratios);
     explicit Goals(std::initializer_list<SlopeGoal> slopes);
     explicit Goals(std::initializer_list<ThroughputRatio> throughputs);
+    explicit Goals(std::initializer_list<TimeLimit> limits);
     explicit Goals(const std::vector<RatioGoal> &ratios);
 };
 

@@ -1,4 +1,5 @@
-// error_message against the bare search, the lock it takes, and strerror.
+// error_message against the bare search, the same search inside the C
+// library's mutex, and strerror.
 #include "baselines.h"
 #include "calls.h"
 #include "fixtures.h"
@@ -38,8 +39,8 @@ void error_message_last_of(benchmark::State &state) {
 void bare_loop_last_of(benchmark::State &state) {
     last_of(state, bench::bare_lookup);
 }
-void locked_loop_last_of(benchmark::State &state) {
-    last_of(state, bench::locked_bare_lookup);
+void mutex_loop_last_of(benchmark::State &state) {
+    last_of(state, bench::mutex_lookup);
 }
 
 constexpr int table_counts[] = {1, 8, 64, 512};
@@ -54,10 +55,14 @@ void each_table_count(benchmark::internal::Benchmark *family) {
 
 BENCHMARK(error_message_last_of)->Apply(each_table_count);
 BENCHMARK(bare_loop_last_of)->Apply(each_table_count);
-BENCHMARK(locked_loop_last_of)->Apply(each_table_count);
+BENCHMARK(mutex_loop_last_of)->Apply(each_table_count);
 
-// error_message adds nothing but its lock: to the time, and to the time per table.
-constexpr double lock_only = 1.2;
+// What the lock may add to the bare walk: with one table it is most of the
+// time, with 512 next to nothing.
+constexpr double lock_at_fewest = 2.0;
+constexpr double lock_at_most = 1.1;
+// Nothing per table.
+constexpr double walk_only = 1.2;
 
 std::string name_last_of(const char *name, int count) {
     return std::string(name) + "_last_of/" + std::to_string(count);
@@ -66,24 +71,25 @@ std::string name_last_of(const char *name, int count) {
 const bench::Goals list_walk{[] {
     std::vector<bench::RatioGoal> goals;
     for (const int count : table_counts) {
-        goals.push_back({"error_message, last of " + std::to_string(count) + " / loop + lock",
-                         name_last_of("error_message", count), name_last_of("locked_loop", count),
-                         lock_only});
-    }
-    // For information: what the lock costs.
-    for (const int count : {fewest, most}) {
+        const double limit = count == fewest ? lock_at_fewest : count == most ? lock_at_most : 0;
         goals.push_back({"error_message, last of " + std::to_string(count) + " / bare loop",
                          name_last_of("error_message", count), name_last_of("bare_loop", count),
+                         limit});
+    }
+    // For information: against guarding the lists by hand.
+    for (const int count : {fewest, most}) {
+        goals.push_back({"error_message, last of " + std::to_string(count) + " / loop + mutex",
+                         name_last_of("error_message", count), name_last_of("mutex_loop", count),
                          0});
     }
-    goals.push_back({"loop + lock, last of 1 / bare loop", name_last_of("locked_loop", fewest),
+    goals.push_back({"loop + mutex, last of 1 / bare loop", name_last_of("mutex_loop", fewest),
                      name_last_of("bare_loop", fewest), 0});
     return goals;
 }()};
 const bench::Goals per_table{bench::SlopeGoal{
     "error_message per table / bare loop per table", name_last_of("error_message", fewest),
     name_last_of("error_message", most), name_last_of("bare_loop", fewest),
-    name_last_of("bare_loop", most), most - fewest, lock_only}};
+    name_last_of("bare_loop", most), most - fewest, walk_only}};
 
 // The same operations in the C locale and in C.UTF-8, where the C library's
 // texts go through the message catalogue machinery.

@@ -14,3 +14,5 @@ add_custom_target(check-format
   COMMAND ${CMAKE_COMMAND} -DCLANG_FORMAT=${SNAG_CLANG_FORMAT} -DROOT=${PROJECT_SOURCE_DIR}
     -P ${CMAKE_CURRENT_LIST_DIR}/check_format.cmake
   VERBATIM)
+
+include(${PROJECT_SOURCE_DIR}/tools/model/model.cmake)

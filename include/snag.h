@@ -66,15 +66,20 @@ typedef const char *(*translator_proc)(const char *text);
  * The process-wide lists, null when empty. _et_list belongs to the programs
  * and libraries that link nodes into it; the library only reads it.
  * _et_dynamic_list is changed only by the registration functions below.
- * Walk or change either only between et_list_lock() and et_list_unlock().
+ * Walk or change either only between et_list_lock() and et_list_unlock():
+ * then no lookup of another thread sees them half-way.
  */
 extern struct et_list *_et_list;
 extern struct et_list *_et_dynamic_list;
 
 /*
  * Bracket around every walk or change of the process-wide lists: a
- * process-wide lock that the thread holding it may take again. Both return 0
- * on success, non-zero with errno set on failure.
+ * process-wide lock, exclusive against every other thread's lookups and
+ * registrations, that the thread holding it may take again; the holder may
+ * still call error_message() and register or remove tables. A hold survives
+ * fork() in the forking thread. et_list_lock() always returns 0;
+ * et_list_unlock() returns 0, or -1 with errno EPERM when the calling thread
+ * does not hold the lock.
  */
 int et_list_lock(void);
 int et_list_unlock(void);

@@ -1,5 +1,6 @@
 // error_message: system texts, the process lists, and the fallback text;
 // also the translator slot that table texts pass through.
+#include "process_lists/list_lock.h"
 #include "tables/codes.h"
 #include "tables/thread_text.h"
 
@@ -87,12 +88,14 @@ const char *error_message(error_code code) {
         return std::strerror(parts.offset);
     }
 
-    et_list_lock();
-    const char *text = text_in(_et_list, parts);
-    if (text == nullptr) {
-        text = text_in(_et_dynamic_list, parts);
+    const char *text = nullptr;
+    {
+        const snag_internal::list_reading reading;
+        text = text_in(_et_list, parts);
+        if (text == nullptr) {
+            text = text_in(_et_dynamic_list, parts);
+        }
     }
-    et_list_unlock();
 
     return text != nullptr ? translated(text) : fallback_text(parts);
 }

@@ -1,6 +1,7 @@
 // add_error_table, remove_error_table, add_to_error_table, init_error_table:
 // the only writers of the dynamic list. Every new node goes to the head.
 #include "combined_node.h"
+#include "process_lists/list_lock.h"
 #include "tables/trace.h"
 
 #include <cerrno>
@@ -13,21 +14,16 @@ using snag_internal::trace_table;
 
 enum class Trace { on_request, never };
 
-// Links a freshly allocated node at the head of the dynamic list. When the
-// lock cannot be taken the node is freed and errno is the result.
+// Links a freshly allocated node at the head of the dynamic list.
 int link_new_node(et_list *node, Trace trace) {
-    if (et_list_lock() != 0) {
-        const int error = errno;
-        std::free(node);
-        return error;
-    }
+    snag_internal::hold_lists();
     node->next = _et_dynamic_list;
     _et_dynamic_list = node;
     if (trace == Trace::on_request) {
         snag_internal::init_debug_trace();
         trace_table(TableEvent::added, *node->table);
     }
-    et_list_unlock();
+    snag_internal::release_lists();
     return 0;
 }
 
@@ -43,9 +39,7 @@ error_code add_error_table(const error_table *table) {
 }
 
 error_code remove_error_table(const error_table *table) {
-    if (et_list_lock() != 0) {
-        return ENOENT;
-    }
+    snag_internal::hold_lists();
     snag_internal::init_debug_trace();
     const error_code base = table->base;
     et_list **link = &_et_dynamic_list;
@@ -55,7 +49,7 @@ error_code remove_error_table(const error_table *table) {
     et_list *found = *link;
     if (found == nullptr) {
         trace_table(TableEvent::removal_failed, *table);
-        et_list_unlock();
+        snag_internal::release_lists();
         return ENOENT;
     }
     *link = found->next;
@@ -63,7 +57,7 @@ error_code remove_error_table(const error_table *table) {
     // is freed with its table): trace it first.
     trace_table(TableEvent::removed, *table);
     std::free(found);
-    et_list_unlock();
+    snag_internal::release_lists();
     return 0;
 }
 

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+// The lock of the process lists: an exclusive side for the thread that holds
+// them, a shared side for lookups, and what fork() needs.
+//
+// Exclusive side. A plain C library mutex, statically initialised, and the
+// holder's depth in a thread-local counter. The depth says "I hold the
+// lists" with one thread-local read, makes the hold recursive without a
+// recursive mutex counting it a second time, and dies with its thread: a
+// thread that exits while holding the lists leaves them held for good, and a
+// later thread, even one that gets the dead thread's thread pointer, starts
+// at depth 0 and cannot release them. The depth is 64 bits wide: no process
+// lives long enough to take the lists 2^64 times, so the hold cannot fail.
+//
+// Shared side. Readers announce themselves in a table of slots, one cache
+// line each, chosen by hashing the thread pointer; they take no lock while
+// no thread holds the lists ("readers_bypass" is set). A holder clears the
+// flag and waits until every slot is empty; from then on a reader that
+// arrives finds the flag clear and queues on the mutex instead.
+//
+// Why a reader and a holder never overlap. The reader marks its slot and
+// then reads the flag; the holder clears the flag and then reads every slot.
+// All four are sequentially consistent, so they fall in one total order:
+//  - If the reader's mark comes before the holder's read of that slot, the
+//    holder sees the mark and waits for it to go. The reader clears it with
+//    a release store after its walk, and the holder's acquire read of the
+//    empty slot orders the walk before anything the holder then writes.
+//  - Otherwise the holder's clearing of the flag comes before the reader's
+//    mark, hence before the reader's read of the flag, which therefore sees
+//    it clear: the reader takes its mark back without reading the lists.
+// Without the re-check of the flag after the mark, or with a mark that may
+// pass the read of the flag (a plain store: a store buffer delays it), the
+// second case lets the reader walk what the holder is changing. A reader that
+// sees the flag set reads the lists as the last holder left them: that
+// holder set the flag with a release store after its changes, and the
+// reader's read of the flag is an acquire. tools/model/ checks this protocol
+// with spin.
+//
+// No starvation. A holder waits only for readers already inside a walk:
+// once the flag is clear a reader marks at most once more, re-checks and
+// leaves, so each slot empties after at most one walk.
+//
+// fork(). The handlers, registered before the first thread can take the
+// mutex, hold the lists across fork() in the forking thread. The child has
+// only that thread: it empties every slot (a reader of the parent may have
+// been between its mark and its withdrawal), makes the mutex fresh, takes
+// it again for the forking thread, and gives up the level that the handler
+// took, so that a hold of the forking thread survives at its depth. glibc
+// forgets the handlers of a library that dlclose unloads (they are recorded
+// with the library's __dso_handle), so the handlers never outlive the code.
+#include "process_lists/list_lock.h"
+
+#include <cstdint>
+#include <pthread.h>
+#include <sched.h>
+
+namespace snag_internal {
+
+namespace {
+
+// The thread-local variables use the initial-exec model: each access is one
+// load relative to the thread pointer, never a call that could allocate,
+// and glibc keeps room for such variables of libraries loaded by dlopen.
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::uint64_t held_depth = 0;
+// Added to the thread's hash after a collision, so that two threads that
+// hash alike part after their first meeting.
+[[gnu::tls_model("initial-exec")]] constinit thread_local unsigned slot_shift = 0;
+
+constinit pthread_mutex_t list_mutex = PTHREAD_MUTEX_INITIALIZER;
+constinit pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
+constinit std::atomic<bool> readers_bypass{false};
+constinit bool fork_handlers_registered = false; // written once, under fork_handlers_once
+
+constexpr std::size_t cache_line = 64;
+constexpr unsigned slot_bits = 6;
+constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
+
+struct alignas(cache_line) reader_slot {
+    std::atomic<int> marked{0};
+};
+constinit reader_slot reader_slots[slot_count];
+
+reader_slot &slot_of_this_thread() {
+    // Thread pointers lie a stack size apart; the multiplication spreads
+    // them over the top bits.
+    constexpr std::uint64_t spread = 0x9E3779B97F4A7C15;
+    const auto thread = reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+    const auto hash = static_cast<std::size_t>((thread * spread) >> (64 - slot_bits));
+    return reader_slots[(hash + slot_shift) % slot_count];
+}
+
+void before_fork() {
+    hold_lists();
+}
+
+void in_parent_after_fork() {
+    release_lists();
+}
+
+void in_child_after_fork() {
+    for (reader_slot &slot : reader_slots) {
+        slot.marked.store(0, std::memory_order_relaxed);
+    }
+    (void)pthread_mutex_init(&list_mutex, nullptr);
+    (void)pthread_mutex_lock(&list_mutex);
+    release_lists();
+}
+
+// Readers bypass the mutex only once fork() is taken care of. Should the C
+// library find no memory for the handlers, every reader keeps to the mutex
+// and a child forked while another thread holds the lists inherits them
+// held.
+void register_fork_handlers() {
+    fork_handlers_registered =
+        pthread_atfork(before_fork, in_parent_after_fork, in_child_after_fork) == 0;
+    readers_bypass.store(fork_handlers_registered, std::memory_order_release);
+}
+
+void take_mutex() {
+    (void)pthread_once(&fork_handlers_once, register_fork_handlers);
+    (void)pthread_mutex_lock(&list_mutex);
+}
+
+void wait_for_readers() {
+    for (reader_slot &slot : reader_slots) {
+        while (slot.marked.load(std::memory_order_seq_cst) != 0) {
+            sched_yield();
+        }
+    }
+}
+
+} // namespace
+
+void hold_lists() {
+    if (held_depth != 0) {
+        ++held_depth;
+        return;
+    }
+    take_mutex();
+    readers_bypass.store(false, std::memory_order_seq_cst);
+    wait_for_readers();
+    held_depth = 1;
+}
+
+bool release_lists() {
+    if (held_depth == 0) {
+        return false;
+    }
+    if (--held_depth == 0) {
+        // Every holder passed take_mutex, so the handlers' fate is known.
+        readers_bypass.store(fork_handlers_registered, std::memory_order_release);
+        (void)pthread_mutex_unlock(&list_mutex);
+    }
+    return true;
+}
+
+list_reading::list_reading() {
+    if (held_depth != 0) {
+        return; // the holder reads directly
+    }
+    if (readers_bypass.load(std::memory_order_relaxed)) {
+        reader_slot &slot = slot_of_this_thread();
+        if (slot.marked.exchange(1, std::memory_order_seq_cst) == 0) {
+            if (readers_bypass.load(std::memory_order_seq_cst)) {
+                marked_slot_ = &slot.marked;
+                return;
+            }
+            slot.marked.store(0, std::memory_order_release);
+        } else {
+            ++slot_shift;
+        }
+    }
+    take_mutex();
+    took_mutex_ = true;
+}
+
+list_reading::~list_reading() {
+    if (marked_slot_ != nullptr) {
+        marked_slot_->store(0, std::memory_order_release);
+    } else if (took_mutex_) {
+        (void)pthread_mutex_unlock(&list_mutex);
+    }
+}
+
+} // namespace snag_internal

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The lock of the two process lists, as the library uses it inside.
+//
+// Holding the lists (et_list_lock, the registration functions) is exclusive
+// and recursive for its holder. Reading them (error_message) is shared:
+// readers run at the same time, never while another thread holds the lists,
+// and a holder that looks a code up reads them directly.
+#pragma once
+
+#include <atomic>
+
+namespace snag_internal {
+
+// Takes the lists for the calling thread, or takes them once more if it
+// holds them already. Cannot fail.
+void hold_lists();
+
+// Gives up one level of the caller's hold. False, and nothing changes, when
+// the calling thread does not hold the lists.
+bool release_lists();
+
+// Keeps every other thread from holding the lists while it lives, so the
+// lists may be walked; a walk and nothing else, no call back into the
+// library, happens in its lifetime.
+class [[nodiscard]] list_reading {
+  public:
+    list_reading();
+    ~list_reading();
+    list_reading(const list_reading &) = delete;
+    list_reading &operator=(const list_reading &) = delete;
+
+  private:
+    std::atomic<int> *marked_slot_ = nullptr; // set when reading beside other readers
+    bool took_mutex_ = false;                 // set when reading under the mutex
+};
+
+} // namespace snag_internal

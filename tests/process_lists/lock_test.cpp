@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// The list lock beside lookups from many threads: its holder excludes every
+// lookup, however it changes the lists, and may still use the library; a
+// registration gets through lookups that never pause; a hold belongs to its
+// thread, not to its thread pointer.
+//
+// Lookups here always find their table: the fallback text lives in a buffer
+// that all threads share.
+#include "busy_threads.h"
+#include "child_process.h"
+#include "process_state.h"
+
+#include <snag.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using snag_test::BusyThreads;
+
+constexpr int reader_count = 8;
+
+const char *const static_texts[] = {"static zero", "static one", "static two"};
+const char *const dynamic_texts[] = {"dynamic zero", "dynamic one"};
+constexpr error_code static_base = 0x7A3B6500;
+constexpr error_code dynamic_base = 0x12300;
+constexpr error_code other_base = 0x45600;
+
+class ListLock : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        unsetenv("SNAG_DEBUG"); // no trace: it would name tables in a shared buffer
+        _et_list = nullptr;
+        _et_dynamic_list = nullptr;
+        snag_test::link_front(_et_list, static_node_);
+        ASSERT_EQ(add_error_table(&dynamic_table_), 0);
+    }
+    void TearDown() override { EXPECT_EQ(remove_error_table(&dynamic_table_), 0); }
+
+    // Both lists answer, as the lookups of the busy threads expect.
+    static bool both_lists_answer() {
+        return error_message(static_base + 1) == static_texts[1] &&
+               error_message(dynamic_base + 1) == dynamic_texts[1];
+    }
+
+    snag_test::ProcessState saved_;
+    const error_table static_table_{static_texts, static_base, 3};
+    et_list static_node_{nullptr, &static_table_};
+    const error_table dynamic_table_{dynamic_texts, dynamic_base, 2};
+};
+
+// The holder takes the static list apart in steps and puts it back; no
+// lookup of another thread may see any step. Meanwhile the holder uses the
+// library: it sees its own changes, takes the lock again and registers.
+TEST_F(ListLock, HolderIsNeverSeenHalfWay) {
+    const error_table stand_in{dynamic_texts, static_base, 2};
+    const error_table other{dynamic_texts, other_base, 2};
+    BusyThreads readers(reader_count, [](int) { return both_lists_answer(); });
+
+    constexpr int rounds = 2000;
+    long holder_wrong = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_EQ(et_list_lock(), 0);
+        _et_list = nullptr;
+        static_node_.table = &stand_in; // other texts for the same codes
+        _et_list = &static_node_;
+        holder_wrong += error_message(static_base + 1) == dynamic_texts[1] ? 0 : 1;
+        ASSERT_EQ(et_list_lock(), 0);
+        holder_wrong += add_error_table(&other) == 0 ? 0 : 1;
+        holder_wrong += error_message(other_base + 1) == dynamic_texts[1] ? 0 : 1;
+        holder_wrong += remove_error_table(&other) == 0 ? 0 : 1;
+        ASSERT_EQ(et_list_unlock(), 0);
+        _et_list = nullptr;
+        static_node_.table = &static_table_;
+        _et_list = &static_node_;
+        ASSERT_EQ(et_list_unlock(), 0);
+    }
+    readers.stop();
+    EXPECT_EQ(holder_wrong, 0);
+    EXPECT_GT(readers.rounds(), reader_count);
+    EXPECT_EQ(readers.wrong(), 0) << "of " << readers.rounds() << " lookups beside " << rounds
+                                  << " holds";
+}
+
+// Lookups that never pause must not keep a registration waiting for good.
+// The bound is only there so that a starved registration fails the test
+// instead of hanging it.
+TEST_F(ListLock, RegistrationGetsThroughNonStopLookups) {
+    BusyThreads readers(reader_count, [](int) { return both_lists_answer(); });
+    const error_table other{dynamic_texts, other_base, 2};
+    constexpr int pairs = 100;
+    auto registrations = std::async(std::launch::async, [&] {
+        int wrong = 0;
+        for (int pair = 0; pair < pairs; ++pair) {
+            wrong += add_error_table(&other) == 0 ? 0 : 1;
+            wrong += error_message(other_base) == dynamic_texts[0] ? 0 : 1;
+            wrong += remove_error_table(&other) == 0 ? 0 : 1;
+        }
+        return wrong;
+    });
+    const bool finished = registrations.wait_for(20s) == std::future_status::ready;
+    readers.stop(); // lets a starved registration finish, so that it can be joined
+    EXPECT_TRUE(finished) << "the registrations did not get through the lookups";
+    EXPECT_EQ(registrations.get(), 0);
+    EXPECT_EQ(readers.wrong(), 0);
+}
+
+TEST_F(ListLock, OnlyTheHolderReleases) {
+    ASSERT_EQ(et_list_lock(), 0);
+    int result = 0;
+    int error = 0;
+    std::thread([&] {
+        errno = 0;
+        result = et_list_unlock();
+        error = errno;
+    }).join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(error, EPERM);
+    EXPECT_EQ(et_list_unlock(), 0);
+}
+
+// A thread that exits holding the lock leaves it held; a thread started
+// afterwards, which the C library commonly gives the dead thread's stack and
+// thread pointer, is not its holder. Run in a child: the lock stays taken.
+TEST(ListLockChild, DISABLED_DeadHolderIsNotReborn) {
+    void *holder_pointer = nullptr;
+    std::thread([&] {
+        holder_pointer = __builtin_thread_pointer();
+        ASSERT_EQ(et_list_lock(), 0);
+    }).join();
+    bool pointer_reused = false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int result = 0;
+        int error = 0;
+        std::thread([&] {
+            pointer_reused = pointer_reused || __builtin_thread_pointer() == holder_pointer;
+            errno = 0;
+            result = et_list_unlock();
+            error = errno;
+        }).join();
+        EXPECT_EQ(result, -1) << "attempt " << attempt;
+        EXPECT_EQ(error, EPERM) << "attempt " << attempt;
+    }
+    ::testing::Test::RecordProperty("thread_pointer_reused", pointer_reused ? "yes" : "no");
+}
+
+TEST(ListLockChildren, DeadHolderIsNotReborn) {
+    const snag_test::ChildRun run =
+        snag_test::run_test("ListLockChild.DISABLED_DeadHolderIsNotReborn");
+    EXPECT_EQ(run.status, 0) << run.standard_error;
+}
+
+} // namespace
