@@ -30,7 +30,10 @@ bool needs_carriage_return(std::FILE *stream) {
 // The line goes out when `line` goes out of scope, at the end of this
 // function.
 SNAG_PRINTF_LIKE(3, 0)
-void write_line(const char *origin, const char *message, const char *format, va_list args) {
+void write_line(const char *origin, error_code code, const char *format, va_list args) {
+    // Asked before the stream is locked, so that no lock of the library is
+    // ever waited for while the stream is held.
+    const char *message = code != 0 ? error_message(code) : nullptr;
     std::FILE *const stream = stderr;
     const bool ends_with_carriage_return = needs_carriage_return(stream);
 
@@ -56,10 +59,7 @@ void write_line(const char *origin, const char *message, const char *format, va_
 
 void default_reporter(const char *origin, error_code code, const char *format, va_list args) {
     const int saved_errno = errno;
-    // Asked before the stream is locked, so that no lock of the library is
-    // ever waited for while the stream is held.
-    const char *message = code != 0 ? error_message(code) : nullptr;
-    write_line(origin, message, format, args);
+    write_line(origin, code, format, args);
     // Output errors are ignored, and leave no trace for the caller either.
     errno = saved_errno;
 }

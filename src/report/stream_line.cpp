@@ -15,10 +15,11 @@ namespace {
 // (separators, the line end) do not need a second move.
 constexpr std::size_t heap_slack = 256;
 
-// All of text to fd; a write cut short by a signal goes on where it stopped.
-void write_fully(int fd, const char *text, std::size_t length) {
+// All of text to the file; a write cut short by a signal goes on where it
+// stopped.
+void write_fully(int file, const char *text, std::size_t length) {
     while (length > 0) {
-        const ssize_t written = write(fd, text, length);
+        const ssize_t written = write(file, text, length);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -47,8 +48,8 @@ stream_line::~stream_line() {
 void stream_line::send_whole() {
     flockfile(stream_);
     static_cast<void>(std::fflush(stream_));
-    if (const int fd = fileno(stream_); fd >= 0) {
-        write_fully(fd, text_, used_);
+    if (const int file = fileno(stream_); file >= 0) {
+        write_fully(file, text_, used_);
     } else {
         static_cast<void>(std::fwrite(text_, 1, used_, stream_));
         static_cast<void>(std::fflush(stream_));
