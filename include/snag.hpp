@@ -147,4 +147,6 @@ class table_registration {
 
 } // namespace libsnag
 
+#undef SNAG_HPP_SHARED
+
 #endif /* SNAG_HPP */

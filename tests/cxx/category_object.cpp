@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A shared object built with hidden visibility that uses snag.hpp; built
-// twice, as category_object_a and category_object_b, each naming its one
-// exported function after itself.
-#include <snag.hpp>
+// twice, as category_object_a and category_object_b, each defining the one
+// function named after it.
+#include "category_object.h"
 
-#include <system_error>
+#include <snag.hpp>
 
 #define SNAG_TEST_JOIN(a, b) a##b
 #define SNAG_TEST_NAME(a, b) SNAG_TEST_JOIN(a, b)
 
-extern "C" __attribute__((visibility("default"))) std::error_code
-SNAG_TEST_NAME(code_made_in_, SNAG_TEST_OBJECT)(error_code code) {
+std::error_code SNAG_TEST_NAME(code_made_in_, SNAG_TEST_OBJECT)(error_code code) {
     return libsnag::make_error_code(code);
 }

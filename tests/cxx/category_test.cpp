@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Two shared objects built with -fvisibility=hidden and the program share
 // one error category: std::error_code compares categories by address.
+#include "category_object.h"
+
 #include <snag.hpp>
 
 #include <gtest/gtest.h>
 #include <system_error>
-
-extern "C" std::error_code code_made_in_a(error_code code);
-extern "C" std::error_code code_made_in_b(error_code code);
 
 namespace {
 
