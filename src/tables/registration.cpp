@@ -18,12 +18,12 @@ using snag_internal::table_event;
 using snag_internal::trace_line;
 using snag_internal::write_trace_line;
 
-enum class Trace { on_request, never };
+enum class trace_choice { on_request, never };
 
 // Links a freshly allocated node at the head of the dynamic list. When the
 // lock cannot be taken the node is freed and errno is the result.
-int link_new_node(et_list *node, Trace trace) {
-    if (trace == Trace::on_request) {
+int link_new_node(et_list *node, trace_choice trace) {
+    if (trace == trace_choice::on_request) {
         snag_internal::init_debug_trace();
     }
     if (et_list_lock() != 0) {
@@ -34,7 +34,7 @@ int link_new_node(et_list *node, Trace trace) {
     node->next = _et_dynamic_list;
     _et_dynamic_list = node;
     trace_line line;
-    if (trace == Trace::on_request) {
+    if (trace == trace_choice::on_request) {
         format_trace_line(line, table_event::added, *node->table);
     }
     et_list_unlock();
@@ -53,7 +53,7 @@ error_code add_error_table(const error_table *table) {
         return ENOMEM;
     }
     node->table = table;
-    return link_new_node(node, Trace::on_request);
+    return link_new_node(node, trace_choice::on_request);
 }
 
 error_code remove_error_table(const error_table *table) {
@@ -103,5 +103,5 @@ int init_error_table(const char *const *messages, int64_t base, int32_t count) {
     if (node == nullptr) {
         return ENOMEM;
     }
-    return link_new_node(node, Trace::never);
+    return link_new_node(node, trace_choice::never);
 }
