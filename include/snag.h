@@ -28,10 +28,35 @@
 extern "C" {
 #endif
 
+/*
+ * Help from GCC and Clang for callers: printf checks of report formats, a
+ * warning for a null pointer where none is ever valid, and the knowledge
+ * that the texts of error_message and error_table_name are never null.
+ * None of them changes the ABI. A null table or node is also refused at
+ * run time, with EINVAL; the library is built without SNAG_NONNULL so that
+ * its compiler keeps those checks.
+ */
 #if defined(__GNUC__) || defined(__clang__)
 #define SNAG_PRINTF_LIKE(fmt, first) __attribute__((format(printf, fmt, first)))
-#else
+#ifndef SNAG_NONNULL
+#define SNAG_NONNULL(position) __attribute__((nonnull(position)))
+#endif
+#if defined(__has_attribute)
+#if __has_attribute(returns_nonnull)
+#define SNAG_RETURNS_NONNULL __attribute__((returns_nonnull))
+#endif
+#elif defined(__GNUC__) && (__GNUC__ > 4 || (__GNUC__ == 4 && __GNUC_MINOR__ >= 9))
+#define SNAG_RETURNS_NONNULL __attribute__((returns_nonnull))
+#endif
+#endif
+#ifndef SNAG_PRINTF_LIKE
 #define SNAG_PRINTF_LIKE(fmt, first)
+#endif
+#ifndef SNAG_NONNULL
+#define SNAG_NONNULL(position)
+#endif
+#ifndef SNAG_RETURNS_NONNULL
+#define SNAG_RETURNS_NONNULL
 #endif
 
 /* A signed 64-bit error number: offset in bits 0..7, table part above. */
@@ -91,14 +116,14 @@ int et_list_unlock(void);
  * text lives in a buffer of the calling thread that its next fallback
  * overwrites; no other thread's call changes it.
  */
-const char *error_message(error_code code);
+const char *error_message(error_code code) SNAG_RETURNS_NONNULL;
 
 /*
  * The short name (at most four characters) of the table part of value, from
  * its bits 8..31. Lives in a buffer of the calling thread that its next call
  * overwrites; no other thread's call changes it.
  */
-const char *error_table_name(error_code value);
+const char *error_table_name(error_code value) SNAG_RETURNS_NONNULL;
 
 /*
  * Installs the translator that table messages pass through (null: none) and
@@ -109,19 +134,22 @@ translator_proc set_snag_gettext(translator_proc translator);
 
 /*
  * Registers a table at the head of _et_dynamic_list; the caller's record
- * must outlive the registration. Returns 0, ENOMEM, or errno when the lock
- * fails.
+ * must outlive the registration. Returns 0, ENOMEM, errno when the lock
+ * fails, or EINVAL for a null table (nothing changes).
  */
-error_code add_error_table(const struct error_table *table);
+error_code add_error_table(const struct error_table *table) SNAG_NONNULL(1);
 
 /*
  * Removes the most recently registered table whose base equals table->base.
- * Returns 0, or ENOENT when none matched.
+ * Returns 0, ENOENT when none matched, or EINVAL for a null table.
  */
-error_code remove_error_table(const struct error_table *table);
+error_code remove_error_table(const struct error_table *table) SNAG_NONNULL(1);
 
-/* Registers node->table as add_error_table does; the node stays the caller's. */
-error_code add_to_error_table(struct et_list *node);
+/*
+ * Registers node->table as add_error_table does; the node stays the caller's.
+ * A null node, or a node whose table is null, gives EINVAL.
+ */
+error_code add_to_error_table(struct et_list *node) SNAG_NONNULL(1);
 
 /*
  * Registers a table of the library's own, filled from the arguments; only
@@ -170,10 +198,11 @@ char *snag_right_r(const struct et_list *list, error_code code, char *buffer, si
 /*
  * Appends a table of the library's own, filled from the arguments, to the
  * caller's list *head, unless a table with the same messages array is there
- * already. Only messages stays the caller's. Note the order: count, then base.
+ * already. Only messages stays the caller's; a null messages adds nothing.
+ * Note the order: count, then base.
  */
 void initialize_error_table_r(struct et_list **head, const char *const *messages, int32_t count,
-                              int64_t base);
+                              int64_t base) SNAG_NONNULL(1);
 
 /*
  * Frees every node of a list built by initialize_error_table_r. The caller

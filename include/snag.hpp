@@ -16,11 +16,21 @@
 #include <system_error>
 #include <utility>
 
+// One category per process: category() and its object keep default
+// visibility even in code built with -fvisibility=hidden, so that every
+// shared object and the program share one instance, as std::error_code
+// compares categories by address.
+#if defined(__GNUC__) || defined(__clang__)
+#define SNAG_HPP_SHARED __attribute__((visibility("default")))
+#else
+#define SNAG_HPP_SHARED
+#endif
+
 namespace libsnag {
 
 namespace detail {
 
-class snag_category final : public std::error_category {
+class SNAG_HPP_SHARED snag_category final : public std::error_category {
   public:
     const char *name() const noexcept override { return "snag"; }
 
@@ -43,7 +53,7 @@ class snag_category final : public std::error_category {
 } // namespace detail
 
 /* The category of codes made by make_error_code; its name() is "snag". */
-inline const std::error_category &category() noexcept {
+SNAG_HPP_SHARED inline const std::error_category &category() noexcept {
     static const detail::snag_category instance;
     return instance;
 }
@@ -136,5 +146,7 @@ class table_registration {
 };
 
 } // namespace libsnag
+
+#undef SNAG_HPP_SHARED
 
 #endif /* SNAG_HPP */

@@ -8,6 +8,10 @@
 
 void initialize_error_table_r(et_list **head, const char *const *messages, std::int32_t count,
                               std::int64_t base) {
+    // A table without texts would crash the first lookup that it covers.
+    if (messages == nullptr) {
+        return;
+    }
     // Walk to the end, stopping early if the same array is already listed.
     et_list **end = head;
     for (; *end != nullptr; end = &(*end)->next) {

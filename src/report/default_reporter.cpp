@@ -27,17 +27,17 @@ bool needs_carriage_return(std::FILE *stream) {
     return (modes.c_oflag & newline_to_crlf) != newline_to_crlf;
 }
 
-} // namespace
-
-void default_reporter(const char *origin, error_code code, const char *format, va_list args) {
-    const int saved_errno = errno;
+// The line goes out when `line` goes out of scope, at the end of this
+// function.
+SNAG_PRINTF_LIKE(3, 0)
+void write_line(const char *origin, error_code code, const char *format, va_list args) {
     // Asked before the stream is locked, so that no lock of the library is
     // ever waited for while the stream is held.
     const char *message = code != 0 ? error_message(code) : nullptr;
     std::FILE *const stream = stderr;
     const bool ends_with_carriage_return = needs_carriage_return(stream);
 
-    StreamLine line(stream);
+    stream_line line(stream);
     if (origin != nullptr) {
         line.append(origin);
         line.append(origin_separator);
@@ -53,7 +53,13 @@ void default_reporter(const char *origin, error_code code, const char *format, v
         line.append(carriage_return);
     }
     line.append(newline);
-    line.end();
+}
+
+} // namespace
+
+void default_reporter(const char *origin, error_code code, const char *format, va_list args) {
+    const int saved_errno = errno;
+    write_line(origin, code, format, args);
     // Output errors are ignored, and leave no trace for the caller either.
     errno = saved_errno;
 }

@@ -1,11 +1,32 @@
 // The trace settings, read once from "SNAG_DEBUG" and "SNAG_DEBUG_FILE", and
-// the trace lines. Both variables are touched only under the list lock.
+// the trace lines.
+//
+// The trace must never hold up a registration or a lookup, so:
+// - the settings are read and the file opened once, under pthread_once,
+//   before the list lock is taken; a fork child inherits the result (and
+//   the C library starts the setup afresh if the parent was in the middle
+//   of it);
+// - the file is opened without waiting (a FIFO with no reader cannot be
+//   opened, and falls back like any other file that cannot be opened) and
+//   written without waiting, each line in one write(2) at the moment of its
+//   event: nothing is buffered, so nothing is lost at _exit or abort,
+//   nothing is written twice after fork, and with O_APPEND the lines of
+//   several processes sharing one file stay whole;
+// - the descriptor is close-on-exec, so programs run later do not inherit
+//   it.
+// The two variables are written only by the setup and read only after
+// pthread_once has returned, which orders the reads after the writes.
 #include "tables/trace.h"
 
+#include "tables/codes.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -19,8 +40,13 @@ inline constexpr char flags_variable[] = "SNAG_DEBUG";
 inline constexpr char file_variable[] = "SNAG_DEBUG_FILE";
 inline constexpr char terminal_path[] = "/dev/tty";
 
+inline constexpr int no_file = -1;
+inline constexpr int open_flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+inline constexpr mode_t new_file_mode = 0666; // less the umask, as fopen makes files
+
 constinit std::uint32_t debug_flags = 0;
-constinit std::FILE *debug_file = nullptr;
+constinit int debug_file = no_file;
+constinit pthread_once_t trace_once = PTHREAD_ONCE_INIT;
 
 // Any number strtoul takes with base 0, low 32 bits kept; anything else is 0.
 std::uint32_t flags_from_environment() {
@@ -43,24 +69,36 @@ bool may_choose_trace_file() {
     return getuid() == geteuid() && getgid() == getegid() && prctl(PR_GET_DUMPABLE) > 0;
 }
 
-std::FILE *open_trace_stream() {
+int open_trace_file() {
     if (may_choose_trace_file()) {
         if (const char *path = secure_getenv(file_variable); path != nullptr) {
-            if (std::FILE *file = std::fopen(path, "a"); file != nullptr) {
+            if (const int file = open(path, open_flags, new_file_mode); file != no_file) {
                 return file;
             }
         }
     }
-    return std::fopen(terminal_path, "a");
+    return open(terminal_path, open_flags, new_file_mode);
 }
 
-const char *label_of(TableEvent event) {
+void set_up_trace() {
+    const int saved_errno = errno;
+    debug_flags = flags_from_environment() | trace_initialised;
+    if (debug_flags != trace_initialised) {
+        debug_file = open_trace_file();
+        if (debug_file == no_file) {
+            debug_flags = trace_initialised;
+        }
+    }
+    errno = saved_errno;
+}
+
+const char *label_of(table_event event) {
     switch (event) {
-    case TableEvent::added:
+    case table_event::added:
         return "add_error_table";
-    case TableEvent::removed:
+    case table_event::removed:
         return "remove_error_table";
-    case TableEvent::removal_failed:
+    case table_event::removal_failed:
         return "remove_error_table FAILED";
     }
     return "";
@@ -69,28 +107,38 @@ const char *label_of(TableEvent event) {
 } // namespace
 
 void init_debug_trace() {
-    if ((debug_flags & trace_initialised) != 0) {
-        return;
-    }
-    debug_flags = flags_from_environment() | trace_initialised;
-    if (debug_flags == trace_initialised) {
-        return;
-    }
-    debug_file = open_trace_stream();
-    if (debug_file == nullptr) {
-        debug_flags = trace_initialised;
-    }
+    static_cast<void>(pthread_once(&trace_once, set_up_trace));
 }
 
-void trace_table(TableEvent event, const error_table &record) {
+void format_trace_line(trace_line &line, table_event event, const error_table &record) {
+    line.length = 0;
     if ((debug_flags & trace_tables) == 0) {
         return;
     }
-    // Write errors are ignored: the trace must never change what the
-    // registration reports.
-    static_cast<void>(std::fprintf(debug_file, "%s: %s (0x%p)\n", label_of(event),
-                                   error_table_name(record.base),
-                                   static_cast<const void *>(&record)));
+    // The name is made here rather than by error_table_name, whose buffer
+    // belongs to the caller.
+    char name[max_name_length + 1];
+    *write_table_name(name, record.base) = '\0';
+    // The "0x" before "%p" doubles the one this C library prints itself; the
+    // lines have always looked like this, and programs that read traces
+    // match them as they are.
+    const int length = std::snprintf(line.text, trace_line::capacity, "%s: %s (0x%p)\n",
+                                     label_of(event), name, static_cast<const void *>(&record));
+    if (length > 0) {
+        line.length = std::min(static_cast<std::size_t>(length), trace_line::capacity - 1);
+    }
+}
+
+void write_trace_line(const trace_line &line) {
+    if (line.length == 0) {
+        return;
+    }
+    // Errors are ignored: the trace never changes what a registration
+    // reports, and a full pipe or terminal loses the line rather than wait.
+    const int saved_errno = errno;
+    const ssize_t written = write(debug_file, line.text, line.length);
+    static_cast<void>(written);
+    errno = saved_errno;
 }
 
 } // namespace snag_internal

@@ -52,6 +52,20 @@ TEST(ListUpkeep, SameArrayIsListedOnceWhateverItsRange) {
     EXPECT_EQ(snag_right(list.head, 103), b_texts[3]);
 }
 
+TEST(ListUpkeep, NullMessagesAddNothing) {
+    OwnedList list;
+    initialize_error_table_r(&list.head, nullptr, 3, 100);
+    EXPECT_EQ(list.head, nullptr);
+
+    list.add(a_texts, 3, 100);
+    const et_list *first = list.head;
+    initialize_error_table_r(&list.head, nullptr, 5, 200);
+    EXPECT_EQ(list.head, first);
+    EXPECT_EQ(first->next, nullptr);
+    // A lookup that reaches past the first table meets no table without texts.
+    EXPECT_EQ(snag_right(list.head, 201), nullptr);
+}
+
 TEST(ListUpkeep, OutOfMemoryLeavesTheListAsItWas) {
     OwnedList list;
     {

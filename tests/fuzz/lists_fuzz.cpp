@@ -101,7 +101,8 @@ class Script {
         const error_code base = edge_value(input);
         initialize_error_table_r(&head_, array.data(), count, base);
 
-        bool present = false;
+        // An empty array may have no address at all; a null array adds nothing.
+        bool present = array.data() == nullptr;
         for (const Entry &entry : model_) {
             present = present || entry.messages == array.data();
         }

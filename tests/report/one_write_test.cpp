@@ -22,7 +22,7 @@ std::vector<std::string> records_of(const std::string &name) {
     const pid_t child = spawn_scenario(name, ends[1]);
     close(ends[1]);
     std::vector<std::string> records;
-    std::string record(1 << 16, '\0');
+    std::string record(1 << 18, '\0');
     for (;;) {
         // MSG_TRUNC: the record's whole length, even when it is cut.
         const ssize_t got = recv(ends[0], record.data(), record.size(), MSG_TRUNC);
@@ -53,22 +53,26 @@ std::string joined(const std::vector<std::string> &records) {
     return text;
 }
 
+// Whatever its length, and whatever buffer the program gave stderr.
 TEST(OneWrite, EachLineIsOneWrite) {
     for (const Scenario &each : scenarios()) {
-        if (each.short_lines) {
+        if (each.whole_lines) {
             SCOPED_TRACE(each.name);
             EXPECT_EQ(records_of(each.name), lines_of(each.expected));
         }
     }
 }
 
-TEST(OneWrite, AnOverLongLineGoesOutInPiecesInOrder) {
-    for (const char *name : {"over-long detail", "every piece over-long"}) {
-        SCOPED_TRACE(name);
-        const std::vector<std::string> records = records_of(name);
-        EXPECT_GT(records.size(), 1u);
-        expect_same_bytes(joined(records), scenario(name).expected);
-    }
+// Only a line that cannot have memory goes out in pieces: in order, and
+// with the short line before it still whole.
+TEST(OneWrite, WithoutMemoryAnOverLongLineGoesOutInPiecesInOrder) {
+    const Scenario &each = scenario("no allocation");
+    const std::vector<std::string> records = records_of(each.name);
+    const std::vector<std::string> lines = lines_of(each.expected);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_GT(records.size(), 2u);
+    EXPECT_EQ(records.front(), lines.front());
+    expect_same_bytes(joined(records), each.expected);
 }
 
 } // namespace

@@ -50,6 +50,23 @@ void over_long_detail() {
 const std::string over_long_detail_line =
     line("copy", disk_full_text, long_detail() + " at 42 of out.dat");
 
+// Far more than any buffer of a stream or a pipe.
+const std::string &huge_detail() {
+    static const std::string text(100 * 1024, 'h');
+    return text;
+}
+
+// A program may give stderr a buffer of its own; the reporter's line must
+// still be one write, after what the program left in the buffer.
+template <int mode>
+void buffered_stderr() {
+    static char buffer[512];
+    std::setvbuf(stderr, buffer, mode, sizeof buffer);
+    std::fputs("before\n", stderr);
+    snag("copy", disk_full, "while writing %s", "out.dat");
+    over_long_detail();
+}
+
 void every_piece_over_long() {
     snag(long_origin().c_str(), long_message, "%s", long_detail().c_str());
 }
@@ -127,10 +144,16 @@ std::vector<Scenario> make_scenarios() {
                   1LL << 40);
          },
          "copy: -7| 3.14|z|ab  |ff|%|1099511627776\n", true},
-        {"over-long detail", over_long_detail, over_long_detail_line, false},
+        {"over-long detail", over_long_detail, over_long_detail_line, true},
         {"every piece over-long", every_piece_over_long,
-         line(long_origin().c_str(), long_message_text().c_str(), long_detail()), false},
-        {"near the buffer size", report_near_buffer_size, near_buffer_size_lines(), false},
+         line(long_origin().c_str(), long_message_text().c_str(), long_detail()), true},
+        {"near the buffer size", report_near_buffer_size, near_buffer_size_lines(), true},
+        {"100 KB detail", [] { snag("copy", disk_full, "%s", huge_detail().c_str()); },
+         line("copy", disk_full_text, huge_detail()), true},
+        {"fully buffered stderr", buffered_stderr<_IOFBF>,
+         "before\n" + example_line + over_long_detail_line, true},
+        {"line-buffered stderr", buffered_stderr<_IOLBF>,
+         "before\n" + example_line + over_long_detail_line, true},
         {"no allocation",
          [] {
              long_detail(); // made while memory is still there
@@ -166,7 +189,7 @@ std::vector<Scenario> make_scenarios() {
              snag("copy", disk_full, "while writing %s", "out.dat");
              over_long_detail();
          },
-         example_line + over_long_detail_line, false},
+         example_line + over_long_detail_line, true},
     };
 }
 

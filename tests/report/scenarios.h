@@ -16,7 +16,7 @@ struct Scenario {
     std::string name;
     void (*report)(); // runs in the child, with the demo table linked
     std::string expected;
-    bool short_lines; // every line far below a few KiB
+    bool whole_lines; // each line goes out in one write(2)
 };
 
 const std::vector<Scenario> &scenarios();

@@ -210,6 +210,41 @@ TEST_F(Registration, FailedAllocationChangesNothing) {
     EXPECT_EQ(node.next, nullptr);
 }
 
+// What the compiler cannot see through: snag.h marks these arguments
+// nonnull, and only calls it cannot prove anything about show that the
+// library's own checks are still there.
+template <typename T>
+T hidden(T value) {
+    volatile T kept = value;
+    return kept;
+}
+
+TEST_F(Registration, NullTablesAreRefusedAndChangeNothing) {
+    const error_table &existing = keep({demo_texts, demo, 3});
+    ASSERT_EQ(add_error_table(&existing), 0);
+    et_list without_table{nullptr, nullptr};
+    const struct {
+        const char *call;
+        error_code (*refused)();
+    } calls[] = {
+        {"add_error_table(null)",
+         [] { return hidden(&add_error_table)(hidden<const error_table *>(nullptr)); }},
+        {"remove_error_table(null)",
+         [] { return hidden(&remove_error_table)(hidden<const error_table *>(nullptr)); }},
+        {"add_to_error_table(null)",
+         [] { return hidden(&add_to_error_table)(hidden<et_list *>(nullptr)); }},
+    };
+    for (const auto &each : calls) {
+        EXPECT_EQ(each.refused(), EINVAL) << each.call;
+        EXPECT_EQ(dynamic_tables(), std::vector<const error_table *>{&existing}) << each.call;
+    }
+    EXPECT_EQ(hidden(&add_to_error_table)(&without_table), EINVAL);
+    EXPECT_EQ(dynamic_tables(), std::vector<const error_table *>{&existing});
+    // Every table code is still looked up without touching a null table.
+    EXPECT_EQ(error_message(demo + 1), demo_texts[1]);
+    EXPECT_STREQ(error_message(256 + 1), "Unknown code A 1");
+}
+
 TEST_F(Registration, WorksInsideTheCallersBracketAndReleasesItsOwn) {
     const error_table &table = keep({demo_texts, demo, 3});
     et_list node{nullptr, &table};

@@ -8,10 +8,13 @@
 
 #include <snag.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,6 +22,9 @@
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +43,11 @@ constexpr char failed_format[] = "remove_error_table FAILED: %s (0x%p)\n";
 
 // The child learns from this variable where to put what it expects to see.
 constexpr char directory_variable[] = "TRACE_TEST_DIRECTORY";
+// How DISABLED_RegistersThenEndsAbruptly ends: "abort" or "_exit".
+constexpr char ending_variable[] = "TRACE_TEST_ENDING";
+
+// A child that the trace holds up is killed by SIGALRM after this long.
+constexpr unsigned watchdog_seconds = 60;
 
 std::string line(const char *format, const char *name, const error_table *record) {
     char text[200];
@@ -157,6 +168,108 @@ TEST(TraceChild, DISABLED_InitErrorTableFirst) {
     expect_trace(line(removed_format, "demo", &lookalike));
 }
 
+// Far more lines than a pipe holds.
+TEST(TraceChild, DISABLED_FillsAPipe) {
+    const error_table table{demo_texts, demo, 3};
+    for (int round = 0; round < 3000; ++round) {
+        ASSERT_EQ(add_error_table(&table), 0);
+        ASSERT_EQ(remove_error_table(&table), 0);
+    }
+    // Any of these lines, each whole, in any number.
+    expect_trace(line(added_format, "demo", &table) + line(removed_format, "demo", &table));
+}
+
+// Nothing runs after the registration that could flush a buffer.
+TEST(TraceChild, DISABLED_RegistersThenEndsAbruptly) {
+    const error_table table{demo_texts, demo, 3};
+    ASSERT_EQ(add_error_table(&table), 0);
+    expect_trace(line(added_format, "demo", &table));
+    const char *ending = std::getenv(ending_variable);
+    if (ending != nullptr && std::strcmp(ending, "abort") == 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        std::abort();
+    }
+    _exit(0);
+}
+
+// Children that inherit the trace and end normally add no lines of theirs.
+TEST(TraceChild, DISABLED_ForksAfterRegistering) {
+    const error_table table{demo_texts, demo, 3};
+    ASSERT_EQ(add_error_table(&table), 0);
+    for (int child = 0; child < 3; ++child) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(status, 0);
+    }
+    expect_trace(line(added_format, "demo", &table));
+}
+
+// Several processes, each with the trace file open on its own, append to it
+// at the same time.
+TEST(TraceChild, DISABLED_SeveralProcessesAppend) {
+    constexpr int writers = 4;
+    constexpr int rounds = 300;
+    const error_table table{demo_texts, demo, 3};
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < writers; ++writer) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int failures = 0;
+            for (int round = 0; round < rounds; ++round) {
+                failures += add_error_table(&table) != 0;
+                failures += remove_error_table(&table) != 0;
+            }
+            std::exit(failures == 0 ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(status, 0);
+    }
+    std::string all;
+    for (int round = 0; round < writers * rounds; ++round) {
+        all += line(added_format, "demo", &table) + line(removed_format, "demo", &table);
+    }
+    expect_trace(all);
+}
+
+// The trace file's descriptor is not handed on to programs the process runs.
+TEST(TraceChild, DISABLED_ChecksTheDescriptor) {
+    expect_trace(register_and_remove());
+    const fs::path trace = child_directory() / "trace";
+    int descriptors = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (!fs::equivalent(fs::read_symlink(entry.path(), ignored), trace, ignored)) {
+            continue;
+        }
+        ++descriptors;
+        const int fd = std::stoi(entry.path().filename().string());
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        EXPECT_NE(fcntl(fd, F_GETFL) & O_APPEND, 0);
+    }
+    EXPECT_EQ(descriptors, 1);
+}
+
+// A report between two trace lines, all on stderr.
+TEST(TraceChild, DISABLED_ReportsBetweenRegistrations) {
+    const error_table table{demo_texts, demo, 3};
+    ASSERT_EQ(add_error_table(&table), 0);
+    snag("trace test", 0, "between");
+    ASSERT_EQ(remove_error_table(&table), 0);
+    expect_trace(line(added_format, "demo", &table) + "trace test: between\n" +
+                 line(removed_format, "demo", &table));
+}
+
 // ---- In the parent ------------------------------------------------------
 
 struct Seen {
@@ -199,6 +312,7 @@ class Trace : public ::testing::Test {
         snag_test::PseudoTerminal tty;
         EXPECT_TRUE(tty.usable());
         snag_test::ChildOptions options{variables, [&] {
+                                            alarm(watchdog_seconds);
                                             if (terminal == Terminal::controlling) {
                                                 tty.become_controlling_terminal();
                                             } else {
@@ -250,8 +364,20 @@ void expect_silence(const Seen &seen, const std::string &setting) {
     EXPECT_EQ(seen.standard_error, "") << setting;
 }
 
+std::vector<std::string> sorted_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string each; std::getline(in, each);) {
+        lines.push_back(each);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Leading blanks and a minus sign are read as strtoul reads them: "-1" is
+// every bit.
 TEST_F(Trace, NumbersWithTheTraceBitTurnItOn) {
-    for (const char *value : {"1", "0x1", "01", "4294967297", "0x8001"}) {
+    for (const char *value : {"1", "0x1", "01", "4294967297", "0x8001", " 1", "\t0x1", "-1"}) {
         const std::string setting = std::string("SNAG_DEBUG=") + value;
         expect_lines_in_file(run("RegistersAndRemoves", {setting, file_setting()}), setting);
     }
@@ -323,6 +449,73 @@ TEST_F(Trace, InitErrorTableDoesNotReadTheEnvironment) {
     const Seen seen = run("InitErrorTableFirst", {});
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.later_file, seen.expected);
+    EXPECT_EQ(seen.terminal, "");
+}
+
+// Opening a FIFO for writing waits for a reader; the trace does not wait.
+TEST_F(Trace, AFifoWithoutReaderFallsBackToTheTerminal) {
+    const fs::path fifo = directory_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    expect_lines_on_terminal(
+        run("RegistersAndRemoves", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=" + fifo.string()}), "fifo");
+}
+
+// A reader that never reads: the pipe fills up, and later lines are lost
+// rather than waited for; what arrived are whole lines.
+TEST_F(Trace, AFullPipeLosesLinesAndHoldsNothingUp) {
+    const fs::path fifo = directory_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const Seen seen = run("FillsAPipe", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=" + fifo.string()});
+    const std::string arrived = snag_test::read_all(reader);
+    close(reader);
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_EQ(seen.terminal, "");
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_EQ(arrived.back(), '\n');
+    const std::vector<std::string> either = sorted_lines(seen.expected);
+    ASSERT_EQ(either.size(), 2u);
+    for (const std::string &each : sorted_lines(arrived)) {
+        ASSERT_TRUE(each == either[0] || each == either[1]) << "\"" << each << "\"";
+    }
+}
+
+TEST_F(Trace, EachLineIsWrittenAtOnce) {
+    const struct {
+        const char *ending;
+        int status;
+    } endings[] = {{"_exit", 0}, {"abort", 128 + SIGABRT}};
+    for (const auto &each : endings) {
+        const Seen seen =
+            run("RegistersThenEndsAbruptly",
+                {"SNAG_DEBUG=1", file_setting(), std::string(ending_variable) + "=" + each.ending});
+        EXPECT_EQ(seen.status, each.status) << each.ending;
+        EXPECT_EQ(seen.trace_file, seen.expected) << each.ending;
+    }
+}
+
+TEST_F(Trace, ForkedChildrenDoNotRepeatLines) {
+    expect_lines_in_file(run("ForksAfterRegistering", {"SNAG_DEBUG=1", file_setting()}), "fork");
+}
+
+TEST_F(Trace, LinesOfSeveralProcessesStayWhole) {
+    const Seen seen = run("SeveralProcessesAppend", {"SNAG_DEBUG=1", file_setting()});
+    EXPECT_EQ(seen.status, 0);
+    ASSERT_TRUE(seen.trace_file.has_value());
+    EXPECT_TRUE(sorted_lines(*seen.trace_file) == sorted_lines(seen.expected));
+}
+
+TEST_F(Trace, TheFileIsClosedOnExecAndAppendedTo) {
+    expect_lines_in_file(run("ChecksTheDescriptor", {"SNAG_DEBUG=1", file_setting()}),
+                         "descriptor");
+}
+
+TEST_F(Trace, LinesComeOutInOrderWithReports) {
+    const Seen seen =
+        run("ReportsBetweenRegistrations", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=/dev/stderr"});
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_EQ(seen.standard_error, seen.expected);
     EXPECT_EQ(seen.terminal, "");
 }
 
