@@ -26,7 +26,7 @@ TEST(TableBase, KnownNames) {
         {"____", 0xFFFFFF00},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(snag_gen::base_of_name(c.name), c.base) << c.name;
+        EXPECT_EQ(snag_tools::base_of_name(c.name), c.base) << c.name;
         EXPECT_STREQ(error_table_name(c.base), c.name);
     }
 }
@@ -37,8 +37,8 @@ TEST(TableBase, NamesComeBackFromTheLibrary) {
     std::string name;
     int mismatches = 0;
     const auto check = [&] {
-        if (name != error_table_name(snag_gen::base_of_name(name)) && ++mismatches <= 5) {
-            ADD_FAILURE() << name << " shows as " << error_table_name(snag_gen::base_of_name(name));
+        if (name != error_table_name(snag_tools::base_of_name(name)) && ++mismatches <= 5) {
+            ADD_FAILURE() << name << " shows as " << error_table_name(snag_tools::base_of_name(name));
         }
     };
     for (const char a : alphabet) {
