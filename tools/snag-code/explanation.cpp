@@ -21,12 +21,14 @@ const char *system_name(int number) {
 #endif
 }
 
+// A number is the C library's when it has a name for it; 0 has "0", which
+// is no symbolic name.
 Explanation system_number(error_code code) {
     const int offset = snag_internal::offset_of(code);
     const char *name = system_name(offset);
     Explanation explanation{code, system_table, offset, std::nullopt, error_message(code),
                             name != nullptr};
-    if (name != nullptr) {
+    if (name != nullptr && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
         explanation.name = name;
     }
     return explanation;
