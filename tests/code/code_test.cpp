@@ -97,9 +97,8 @@ std::vector<CodeCase> code_cases() {
          false},
         {"table code", std::to_string(copy_base),
          line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full"), true},
-        {"hexadecimal", "0x769ab301", line(copy_base + 1, "copy", 1, "COPY_NOT_READY",
-                                           "Device not ready"),
-         true},
+        {"hexadecimal", "0x769ab301",
+         line(copy_base + 1, "copy", 1, "COPY_NOT_READY", "Device not ready"), true},
         {"offset beyond the description", std::to_string(copy_base + 7),
          line(copy_base + 7, "copy", 7, "-", fallback(copy_base + 7)), false},
         {"table without a description", std::to_string(zz + 3),
@@ -228,9 +227,10 @@ TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
     const std::string code = std::to_string(disk_base);
     const std::string ours = line(disk_base, "disk", 0, "DISK_FULL", "Disk full");
     const std::string theirs = line(disk_base, "disk", 0, "OTHER_FULL", "Other full");
-    const std::string warning_of_other =
-        "snag-code: warning: " + fixtures + "/other/disk.errors describes table disk (0x7A3B6500) "
-        "differently from " + disk_errors + "; it is ignored\n";
+    const std::string warning_of_other = "snag-code: warning: " + fixtures +
+                                         "/other/disk.errors describes table disk (0x7A3B6500) "
+                                         "differently from " +
+                                         disk_errors + "; it is ignored\n";
     const struct {
         const char *what;
         std::vector<std::string> arguments;
@@ -238,11 +238,19 @@ TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"file, then folder", {"-f", disk_errors, "-d", fixtures + "/other", code}, {}, ours,
+        {"file, then folder",
+         {"-f", disk_errors, "-d", fixtures + "/other", code},
+         {},
+         ours,
          warning_of_other},
-        {"folder, then file", {"-d", fixtures + "/other", "-f", disk_errors, code}, {}, theirs,
-         "snag-code: warning: " + disk_errors + " describes table disk (0x7A3B6500) differently "
-         "from " + fixtures + "/other/disk.errors; it is ignored\n"},
+        {"folder, then file",
+         {"-d", fixtures + "/other", "-f", disk_errors, code},
+         {},
+         theirs,
+         "snag-code: warning: " + disk_errors +
+             " describes table disk (0x7A3B6500) differently "
+             "from " +
+             fixtures + "/other/disk.errors; it is ignored\n"},
         {"command line before the path",
          {"-f", disk_errors, code},
          {"SNAG_ERRORS_PATH=::" + fixtures + "/missing:" + fixtures + "/other"},

@@ -28,7 +28,8 @@ struct Expected {
 };
 
 // The code's macro, its enumerator, and its text; the name is the macro's.
-#define EXPECTED(macro, enumerator, text) {macro, enumerator, text, #macro}
+#define EXPECTED(macro, enumerator, text)                                                          \
+    { macro, enumerator, text, #macro }
 
 // Written out here as they are meant, not as the generator escapes them.
 const Expected expected_messages[] = {
@@ -109,9 +110,9 @@ TEST(GeneratedTable, NamesEveryCode) {
         EXPECT_STREQ(name_of(expected.code), expected.name) << std::hex << expected.code;
     }
     // Neither table's function names the other's codes, or codes beside its own.
-    for (const error_code code : {error_code{0}, DISK_FULL - 1, DISK_FULL_AGAIN + 1,
-                                  ERROR_TABLE_BASE_tape + 2, error_code{-1},
-                                  DISK_FULL + (error_code{1} << 32)}) {
+    for (const error_code code :
+         {error_code{0}, DISK_FULL - 1, DISK_FULL_AGAIN + 1, ERROR_TABLE_BASE_tape + 2,
+          error_code{-1}, DISK_FULL + (error_code{1} << 32)}) {
         EXPECT_EQ(disk_error_name(code), nullptr) << std::hex << code;
     }
     EXPECT_EQ(tape_error_name(DISK_FULL), nullptr);

@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -232,8 +232,7 @@ const BadInput bad_inputs[] = {
     {"NUL in an identifier", "table t\nA\0B \"a\"\n"s, "2: invalid identifier 'A\\x00B'"},
     {"C1 control and stray bytes in a name", "table \xc2\x9b\xff\n",
      "1: table name '\\xC2\\x9B\\xFF' has 0xC2, which is not one of A-Z a-z 0-9 _"},
-    {"backslash in an identifier", "table t\nA\\x41 \"a\"\n",
-     "2: invalid identifier 'A\\\\x41'"},
+    {"backslash in an identifier", "table t\nA\\x41 \"a\"\n", "2: invalid identifier 'A\\\\x41'"},
     // The C++ header's names, with --cxx.
     {"same enumerator twice", "table t\nprefix T_\nFULL \"a\"\nfull \"b\"\n",
      "4: identifier 'full' gives the same C++ enumerator 'full' as 'FULL' on line 3"},
@@ -357,7 +356,8 @@ TEST(SnagGen, ReplacesEarlierFilesAndLeavesNothingElse) {
     write_file(scratch.path() / "x_errors.h", "earlier\n");
     ASSERT_EQ(run_tool(scratch.path(), {"x.errors"}).status, 0);
     EXPECT_NE(contents_of(scratch.path() / "x_errors.h"), "earlier\n");
-    EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"x.errors", "x_errors.h", "x_errors.c"}));
+    EXPECT_EQ(files_in(scratch.path()),
+              (std::set<std::string>{"x.errors", "x_errors.h", "x_errors.c"}));
 }
 
 // No output may be the input or another output, however it is named.
@@ -487,9 +487,13 @@ TEST(SnagGen, RefusesBadTemplateFields) {
          {},
          2,
          "snag-gen: --package holds a control character"},
-        {{}, {"SOURCE_DATE_EPOCH=yesterday"}, 1,
+        {{},
+         {"SOURCE_DATE_EPOCH=yesterday"},
+         1,
          "snag-gen: SOURCE_DATE_EPOCH is not a number of seconds: yesterday"},
-        {{}, {"SOURCE_DATE_EPOCH=-1"}, 1,
+        {{},
+         {"SOURCE_DATE_EPOCH=-1"},
+         1,
          "snag-gen: SOURCE_DATE_EPOCH is not a number of seconds: -1"},
     };
     ScratchDir scratch;

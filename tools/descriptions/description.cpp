@@ -217,8 +217,9 @@ class Parser {
             reader.fail("identifier " + quoted(name) + " is reserved for the compiler");
         }
         if (is_library_name(name)) {
-            reader.fail("identifier " + quoted(name) + " is declared by snag.h or the headers it "
-                                                        "includes");
+            reader.fail("identifier " + quoted(name) +
+                        " is declared by snag.h or the headers it "
+                        "includes");
         }
         for (const GeneratedName &generated : generated_c_names(description_.table)) {
             if (generated.name == name) {

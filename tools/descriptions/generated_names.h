@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names that the code generated for a table defines or uses besides its
 // code macros, all made from the table's name. The description's identifiers
 // must stay clear of them.

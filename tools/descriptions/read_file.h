@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole files read into memory, for descriptions.
 #pragma once
 

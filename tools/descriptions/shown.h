@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes of the input as diagnostics show them, so that no description or
 // file name can send control sequences to a terminal or cut a message off.
 #pragma once

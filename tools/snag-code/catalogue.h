@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The descriptions that snag-code knows, in the order it was given them,
 // and the table each code belongs to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "explanation.h"
 
 #include "table_name.h"
@@ -26,9 +27,10 @@ const char *system_name(int number) {
 Explanation system_number(error_code code) {
     const int offset = snag_internal::offset_of(code);
     const char *name = system_name(offset);
-    Explanation explanation{code, system_table, offset, std::nullopt, error_message(code),
-                            name != nullptr};
-    if (name != nullptr && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    Explanation explanation{code,         system_table,        offset,
+                            std::nullopt, error_message(code), name != nullptr};
+    if (name != nullptr &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
         explanation.name = name;
     }
     return explanation;
@@ -74,8 +76,7 @@ Explanation explain(error_code code, const Catalogue &catalogue) {
     return explanation;
 }
 
-std::vector<Explanation> search(const std::vector<std::string> &words,
-                                const Catalogue &catalogue) {
+std::vector<Explanation> search(const std::vector<std::string> &words, const Catalogue &catalogue) {
     std::vector<Explanation> found;
     for (error_code number = 0; number <= snag_internal::offset_mask; ++number) {
         const Explanation explanation = system_number(number);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What snag-code says about one code.
 #pragma once
 
@@ -27,7 +28,6 @@ Explanation explain(error_code code, const Catalogue &catalogue);
 // Every known code whose identifier or text contains each of the words,
 // ignoring case: the system numbers that the C library names first, then
 // the descriptions' entries in the order they were read.
-std::vector<Explanation> search(const std::vector<std::string> &words,
-                                const Catalogue &catalogue);
+std::vector<Explanation> search(const std::vector<std::string> &words, const Catalogue &catalogue);
 
 } // namespace snag_tools

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snag-code: what an error code means, from the descriptions of its table or
 // the C library. See snag-code(1).
 #include "catalogue.h"
@@ -115,8 +116,8 @@ Options options_of(int argc, char **argv) {
 std::optional<error_code> code_of(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     std::string_view digits = text.substr(negative ? 1 : 0);
-    const bool hexadecimal = digits.size() > 2 && digits[0] == '0' &&
-                             (digits[1] == 'x' || digits[1] == 'X');
+    const bool hexadecimal =
+        digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
     if (hexadecimal) {
         digits.remove_prefix(2);
     }
@@ -126,7 +127,8 @@ std::optional<error_code> code_of(std::string_view text) {
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
         return std::nullopt;
     }
-    if (!hexadecimal && magnitude > static_cast<unsigned long long>(INT64_MAX) + (negative ? 1 : 0)) {
+    if (!hexadecimal &&
+        magnitude > static_cast<unsigned long long>(INT64_MAX) + (negative ? 1 : 0)) {
         return std::nullopt;
     }
     const unsigned long long bits = negative ? 0ULL - magnitude : magnitude;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snag-code's lines: tab-separated fields, or one JSON object per line.
 #pragma once
 

@@ -42,8 +42,7 @@ std::string c_header(const Generation &generation) {
     text += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
     text += "extern const struct error_table " + table_object(table) + ";\n\n";
     text += "/* The identifier of a code, such as \"" +
-            code_macro(description, description.entries.front()) +
-            "\"; null for others. */\n";
+            code_macro(description, description.entries.front()) + "\"; null for others. */\n";
     text += "const char *" + name_function(table) + "(error_code " + code_parameter + ");\n";
     text += "\n#ifdef __cplusplus\n}\n#endif\n\n#endif /* " + guard + " */\n";
     return text;

@@ -97,8 +97,7 @@ std::string cxx_header(const Generation &generation) {
     text += "inline std::error_code make_error_code(" + enum_type + " code) noexcept {\n";
     text += "    return libsnag::make_error_code(static_cast<error_code>(code));\n}\n\n";
     text += "/* The identifier of a code, such as \"" +
-            code_macro(description, description.entries.front()) +
-            "\"; empty for others. */\n";
+            code_macro(description, description.entries.front()) + "\"; empty for others. */\n";
     text += "constexpr std::string_view name(" + enum_type + " code) noexcept {\n";
     text += "    switch (code) {\n";
     for (std::size_t i = 0; i < enumerators.size(); ++i) {

@@ -212,11 +212,11 @@ struct FileIdentity {
     }
 
     bool same_as(const FileIdentity &other) const {
-        const bool same_path =
-            have_directory && other.have_directory ? directory_device == other.directory_device &&
-                                                         directory_inode == other.directory_inode &&
-                                                         name == other.name
-                                                   : path == other.path;
+        const bool same_path = have_directory && other.have_directory
+                                   ? directory_device == other.directory_device &&
+                                         directory_inode == other.directory_inode &&
+                                         name == other.name
+                                   : path == other.path;
         const bool same_file =
             have_file && other.have_file && device == other.device && inode == other.inode;
         return same_path || same_file;
