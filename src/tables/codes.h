@@ -44,10 +44,11 @@ constexpr char *write_table_name(char *out, error_code value) {
     return out;
 }
 
-// The alphabet position (1..63) of c, or 0 when c is not one of its characters.
-constexpr int name_position(char c) {
+// The alphabet position (1..63) of a character, or 0 when it is not one of
+// the alphabet's.
+constexpr int name_position(char character) {
     for (int index = 0; name_alphabet[index] != '\0'; ++index) {
-        if (name_alphabet[index] == c) {
+        if (name_alphabet[index] == character) {
             return index + 1;
         }
     }
@@ -60,8 +61,8 @@ constexpr int name_position(char c) {
 // write_table_name.
 constexpr error_code base_of_name(std::string_view name) {
     error_code fields = 0;
-    for (const char c : name) {
-        fields = (fields << name_field_bits) | name_position(c);
+    for (const char character : name) {
+        fields = (fields << name_field_bits) | name_position(character);
     }
     return fields << offset_bits;
 }
@@ -76,8 +77,8 @@ constexpr bool comes_back(std::string_view name) {
 
 // Every character of the alphabet in every field, in names of every length.
 constexpr bool names_come_back() {
-    for (const char c : std::string_view(name_alphabet)) {
-        const char repeated[max_name_length] = {c, c, c, c};
+    for (const char character : std::string_view(name_alphabet)) {
+        const char repeated[max_name_length] = {character, character, character, character};
         for (std::size_t length = 1; length <= max_name_length; ++length) {
             if (!comes_back({repeated, length})) {
                 return false;
