@@ -1,4 +1,5 @@
-# snag_add_error_table(TARGET <target> FILE <file.errors> [CXX])
+# snag_add_error_table(TARGET <target> FILE <file.errors> [CXX] [INSTALL]
+#                      [POT <file.pot> [PACKAGE <name>] [PACKAGE_VERSION <version>]])
 #
 # Generates an error table from a description file at build time with
 # snag-gen, and adds it to <target>: the source <stem>_errors.c, and the
@@ -6,8 +7,14 @@
 # include directory. The files are made again whenever the description or
 # snag-gen changes. Call it in the directory that creates <target>; the
 # target must link snag::snag.
+#
+# INSTALL installs the description into ${CMAKE_INSTALL_DATADIR}/snag/tables,
+# where snag-code finds it. POT also writes a gettext template (relative
+# paths are in the current binary folder), its Project-Id-Version from
+# PACKAGE and PACKAGE_VERSION, by default the project's name and version;
+# SOURCE_DATE_EPOCH in the build's environment gives its creation date.
 function(snag_add_error_table)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX" "TARGET;FILE" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX;INSTALL" "TARGET;FILE;POT;PACKAGE;PACKAGE_VERSION" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "snag_add_error_table: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -38,12 +45,35 @@ function(snag_add_error_table)
     set(cxx_option --cxx)
   endif()
 
+  set(pot_options "")
+  if(arg_POT)
+    get_filename_component(pot "${arg_POT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    if(NOT DEFINED arg_PACKAGE)
+      set(arg_PACKAGE "${PROJECT_NAME}")
+    endif()
+    if(NOT DEFINED arg_PACKAGE_VERSION)
+      set(arg_PACKAGE_VERSION "${PROJECT_VERSION}")
+    endif()
+    list(APPEND outputs "${pot}")
+    list(APPEND pot_options --pot "${pot}" --package "${arg_PACKAGE}")
+    if(NOT arg_PACKAGE_VERSION STREQUAL "")
+      list(APPEND pot_options --package-version "${arg_PACKAGE_VERSION}")
+    endif()
+  elseif(arg_PACKAGE OR arg_PACKAGE_VERSION)
+    message(FATAL_ERROR "snag_add_error_table: PACKAGE and PACKAGE_VERSION go with POT")
+  endif()
+
   file(MAKE_DIRECTORY "${dir}")
   add_custom_command(OUTPUT ${outputs}
-    COMMAND snag::snag-gen "${file}" -o "${dir}" -n "${name}" ${cxx_option}
+    COMMAND snag::snag-gen "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${pot_options}
     DEPENDS "${file}" snag::snag-gen
     COMMENT "Generating the error table ${name} from ${arg_FILE}"
     VERBATIM)
   target_sources(${arg_TARGET} PRIVATE ${outputs})
   target_include_directories(${arg_TARGET} PUBLIC "$<BUILD_INTERFACE:${dir}>")
+
+  if(arg_INSTALL)
+    include(GNUInstallDirs)
+    install(FILES "${file}" DESTINATION "${CMAKE_INSTALL_DATADIR}/snag/tables")
+  endif()
 endfunction()

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace snag_internal {
 
@@ -42,6 +43,54 @@ constexpr char *write_table_name(char *out, error_code value) {
     }
     return out;
 }
+
+// The alphabet position (1..63) of a character, or 0 when it is not one of
+// the alphabet's.
+constexpr int name_position(char character) {
+    for (int index = 0; name_alphabet[index] != '\0'; ++index) {
+        if (name_alphabet[index] == character) {
+            return index + 1;
+        }
+    }
+    return 0;
+}
+
+// The base of a name of alphabet characters, at most max_name_length of
+// them: the name read as a number in base 64 whose digits are the positions
+// of its characters, most significant first, times 256. The way back is
+// write_table_name.
+constexpr error_code base_of_name(std::string_view name) {
+    error_code fields = 0;
+    for (const char character : name) {
+        fields = (fields << name_field_bits) | name_position(character);
+    }
+    return fields << offset_bits;
+}
+
+namespace name_rules_check {
+
+constexpr bool comes_back(std::string_view name) {
+    char shown[max_name_length] = {};
+    const char *end = write_table_name(shown, base_of_name(name));
+    return std::string_view(shown, static_cast<std::size_t>(end - shown)) == name;
+}
+
+// Every character of the alphabet in every field, in names of every length.
+constexpr bool names_come_back() {
+    for (const char character : std::string_view(name_alphabet)) {
+        const char repeated[max_name_length] = {character, character, character, character};
+        for (std::size_t length = 1; length <= max_name_length; ++length) {
+            if (!comes_back({repeated, length})) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+static_assert(names_come_back());
+
+} // namespace name_rules_check
 
 // A process-list table covers a table part when they agree in bits 0..23.
 constexpr bool has_identity_of(const error_table &table, error_code table_part) {

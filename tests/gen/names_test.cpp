@@ -1,4 +1,6 @@
-// Table bases as snag-gen computes them, against the library's own names.
+// Table bases from names, as the tools and the tests compute them, against
+// the library's own names.
+#include "table_base.h"
 #include "table_name.h"
 
 #include <snag.h>
@@ -13,6 +15,8 @@ namespace {
 constexpr std::string_view alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 
+static_assert(snag_test::base_of("demo") == 0x79F9E900);
+
 TEST(TableBase, KnownNames) {
     const struct {
         const char *name;
@@ -26,8 +30,10 @@ TEST(TableBase, KnownNames) {
         {"____", 0xFFFFFF00},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(snag_gen::base_of_name(c.name), c.base) << c.name;
+        EXPECT_EQ(snag_test::base_of(c.name), c.base) << c.name;
+        EXPECT_EQ(snag_tools::base_of_name(c.name), c.base) << c.name;
         EXPECT_STREQ(error_table_name(c.base), c.name);
+        EXPECT_EQ(snag_tools::table_name_of(c.base + 0xFF), c.name);
     }
 }
 
@@ -37,8 +43,9 @@ TEST(TableBase, NamesComeBackFromTheLibrary) {
     std::string name;
     int mismatches = 0;
     const auto check = [&] {
-        if (name != error_table_name(snag_gen::base_of_name(name)) && ++mismatches <= 5) {
-            ADD_FAILURE() << name << " shows as " << error_table_name(snag_gen::base_of_name(name));
+        if (name != error_table_name(snag_tools::base_of_name(name)) && ++mismatches <= 5) {
+            ADD_FAILURE() << name << " shows as "
+                          << error_table_name(snag_tools::base_of_name(name));
         }
     };
     for (const char a : alphabet) {
@@ -56,6 +63,22 @@ TEST(TableBase, NamesComeBackFromTheLibrary) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(TableBase, SaysWhatIsWrongWithAName) {
+    const struct {
+        const char *name;
+        const char *problem;
+    } cases[] = {
+        {"", "table name is empty"},
+        {"d-k", "table name 'd-k' has '-', which is not one of A-Z a-z 0-9 _"},
+        {"disks", "table name 'disks' is longer than 4 characters"},
+        {"a\x1b", "table name 'a\\x1B' has 0x1B, which is not one of A-Z a-z 0-9 _"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(snag_tools::table_name_problem(c.name).value_or("none"), c.problem);
+    }
+    EXPECT_FALSE(snag_tools::table_name_problem("z9_A"));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // registered, then every message looked up through error_message and through
 // std::error_code, and translated through dgettext.
 #include "disk_errors.hpp"
+#include "my-errors_errors.h"
+#include "my_errors_errors.h"
 #include "tape_errors.hpp"
 
 #include "child_process.h"
@@ -12,6 +14,8 @@
 #include <clocale>
 #include <iterator>
 #include <libintl.h>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -20,27 +24,39 @@ struct Expected {
     error_code code;
     std::error_code error;
     const char *text;
+    const char *name;
 };
+
+// The code's macro, its enumerator, and its text; the name is the macro's.
+#define EXPECTED(macro, enumerator, text)                                                          \
+    { macro, enumerator, text, #macro }
 
 // Written out here as they are meant, not as the generator escapes them.
 const Expected expected_messages[] = {
-    {DISK_FULL, disk_errc::full, "Disk full"},
-    {DISK_NOT_READY, disk_errc::not_ready, "Device not ready"},
-    {DISK_QUOTED, disk_errc::quoted, "Volume \"backup\" is read-only"},
-    {DISK_PATH, disk_errc::path, "Cannot open C:\\temp\\"},
-    {DISK_LINES, disk_errc::lines, "First line\n\tsecond line, indented"},
-    {DISK_ACCENTED, disk_errc::accented, "Disque plein à 100 %"},
-    {DISK_HEX_DIGITS, disk_errc::hex_digits, "Überlauf: éa1 ñF"},
-    {DISK_TRIGRAPHS, disk_errc::trigraphs, "What?\?! Really?\?="},
-    {DISK_HASH, disk_errc::hash, "Entry #1 # is not a comment"},
-    {DISK_SYMBOLS, disk_errc::symbols, "Costs 5 € · 💾"},
-    {DISK_DELETE, disk_errc::delete_, "Cannot delete"},
-    {DISK_table, disk_errc::table, "Table line that is an entry"},
-    {DISK_EMPTY, disk_errc::empty, ""},
-    {DISK_FULL_AGAIN, disk_errc::full_again, "Disk full"},
-    {REWINDING, tape_errc::rewinding, "Rewinding"},
-    {END_OF_TAPE, tape_errc::end_of_tape, "End of tape"},
+    EXPECTED(DISK_FULL, disk_errc::full, "Disk full"),
+    EXPECTED(DISK_NOT_READY, disk_errc::not_ready, "Device not ready"),
+    EXPECTED(DISK_QUOTED, disk_errc::quoted, "Volume \"backup\" is read-only"),
+    EXPECTED(DISK_PATH, disk_errc::path, "Cannot open C:\\temp\\"),
+    EXPECTED(DISK_LINES, disk_errc::lines, "First line\n\tsecond line, indented"),
+    EXPECTED(DISK_ACCENTED, disk_errc::accented, "Disque plein à 100 %"),
+    EXPECTED(DISK_HEX_DIGITS, disk_errc::hex_digits, "Überlauf: éa1 ñF"),
+    EXPECTED(DISK_TRIGRAPHS, disk_errc::trigraphs, "What?\?! Really?\?="),
+    EXPECTED(DISK_HASH, disk_errc::hash, "Entry #1 # is not a comment"),
+    EXPECTED(DISK_SYMBOLS, disk_errc::symbols, "Costs 5 € · 💾"),
+    EXPECTED(DISK_DELETE, disk_errc::delete_, "Cannot delete"),
+    EXPECTED(DISK_table, disk_errc::table, "Table line that is an entry"),
+    EXPECTED(DISK_EMPTY, disk_errc::empty, ""),
+    EXPECTED(DISK_FULL_AGAIN, disk_errc::full_again, "Disk full"),
+    EXPECTED(REWINDING, tape_errc::rewinding, "Rewinding"),
+    EXPECTED(END_OF_TAPE, tape_errc::end_of_tape, "End of tape"),
 };
+#undef EXPECTED
+
+// The name of a code of either table, through the C function of its own.
+const char *name_of(error_code code) {
+    const char *name = disk_error_name(code);
+    return name != nullptr ? name : tape_error_name(code);
+}
 
 // Registers both tables for the life of a test.
 class Registered {
@@ -87,6 +103,39 @@ TEST(GeneratedTable, EveryMessageThroughErrorCode) {
     std::error_code code = tape_errc::end_of_tape;
     EXPECT_EQ(&code.category(), &libsnag::category());
     EXPECT_LT(code.value(), 0); // bit 31 of tape's codes is set
+}
+
+TEST(GeneratedTable, NamesEveryCode) {
+    for (const Expected &expected : expected_messages) {
+        EXPECT_STREQ(name_of(expected.code), expected.name) << std::hex << expected.code;
+    }
+    // Neither table's function names the other's codes, or codes beside its own.
+    for (const error_code code :
+         {error_code{0}, DISK_FULL - 1, DISK_FULL_AGAIN + 1, ERROR_TABLE_BASE_tape + 2,
+          error_code{-1}, DISK_FULL + (error_code{1} << 32)}) {
+        EXPECT_EQ(disk_error_name(code), nullptr) << std::hex << code;
+    }
+    EXPECT_EQ(tape_error_name(DISK_FULL), nullptr);
+    EXPECT_EQ(disk_error_name(REWINDING), nullptr);
+}
+
+TEST(GeneratedTable, NamesEveryEnumerator) {
+    static_assert(name(disk_errc::full) == "DISK_FULL");
+    for (const Expected &expected : expected_messages) {
+        const auto code = static_cast<error_code>(expected.code);
+        const std::string_view shown = code >= ERROR_TABLE_BASE_tape
+                                           ? name(static_cast<tape_errc>(code))
+                                           : name(static_cast<disk_errc>(code));
+        EXPECT_EQ(shown, expected.name) << std::hex << code;
+    }
+    EXPECT_EQ(name(static_cast<disk_errc>(DISK_FULL_AGAIN + 1)), "");
+}
+
+// Both headers of descriptions whose file names differ only in '-' and '_'
+// are there.
+TEST(GeneratedTable, KeepsTablesOfLikeFileNamesApart) {
+    EXPECT_STREQ(myA_error_name(MY_A_FIRST), "MY_A_FIRST");
+    EXPECT_STREQ(myB_error_name(MY_B_FIRST), "MY_B_FIRST");
 }
 
 // The translator hook wired to dgettext as the manual shows it. The empty

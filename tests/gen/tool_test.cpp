@@ -1,10 +1,15 @@
 // snag-gen run as its users run it: the output for a fixed input, byte for
 // byte, and what it says and leaves behind for bad input.
 #include "child_process.h"
+#include "output_files.h"
+#include "table_base.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,9 +64,13 @@ std::set<std::string> files_in(const fs::path &dir) {
     return names;
 }
 
-// Runs snag-gen in dir with arguments.
-snag_test::ChildRun run_tool(const fs::path &dir, const std::vector<std::string> &arguments) {
+// Runs snag-gen in dir with arguments, without a SOURCE_DATE_EPOCH of the
+// test's own environment unless environment gives one.
+snag_test::ChildRun run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
+                             std::vector<std::string> environment = {}) {
     snag_test::ChildOptions options;
+    options.environment = {"SOURCE_DATE_EPOCH"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     const std::string where = dir.string();
     options.before_exec = [where] {
         if (chdir(where.c_str()) != 0) {
@@ -96,7 +105,7 @@ TEST(SnagGen, NamesTheFilesAsAsked) {
               (std::set<std::string>{"x.errors", "tables-1.0.h", "tables-1.0.c"}));
     EXPECT_NE(contents_of(scratch.path() / "tables-1.0.c").find("\n#include \"tables-1.0.h\"\n"),
               std::string::npos);
-    EXPECT_NE(contents_of(scratch.path() / "tables-1.0.h").find("\n#ifndef TABLES_1_0_H\n"),
+    EXPECT_NE(contents_of(scratch.path() / "tables-1.0.h").find("\n#ifndef ERROR_TABLE_x_H\n"),
               std::string::npos);
 }
 
@@ -129,9 +138,10 @@ TEST(SnagGen, TakesTwoHundredFiftySixEntries) {
     write_file(scratch.path() / "big.errors", entries(256));
     const auto run = run_tool(scratch.path(), {"big.errors"});
     ASSERT_EQ(run.status, 0) << run.standard_error;
-    // 'big' is (28 * 64 + 35) * 64 + 33 = 0x1C8E1, times 256.
-    EXPECT_NE(contents_of(scratch.path() / "big_errors.h").find("((error_code)0x1C8E1FF)\n"),
-              std::string::npos);
+    char last_code[32];
+    std::snprintf(last_code, sizeof last_code, "((error_code)0x%llX)\n",
+                  static_cast<unsigned long long>(snag_test::base_of("big") + 255));
+    EXPECT_NE(contents_of(scratch.path() / "big_errors.h").find(last_code), std::string::npos);
     EXPECT_NE(contents_of(scratch.path() / "big_errors.c").find(", 256};\n"), std::string::npos);
 }
 
@@ -185,14 +195,56 @@ const BadInput bad_inputs[] = {
     {"overlong UTF-8", "table t\nA \"\xc0\xaf\"\n", "2: message is not valid UTF-8"},
     {"NUL byte", "table t\nA \"a\0b\"\n"s, "2: message holds a NUL byte"},
     {"257 entries", entries(257), "258: more than 256 entries"},
+    {"message too long for C99", "table t\nA \"" + std::string(4096, 'm') + "\"\n",
+     "2: message is 4096 bytes long; at most 4095 fit a C99 string literal"},
+    // Names that the generated code, snag.h or its headers define.
+    {"the base macro", "table copy\nERROR_TABLE_BASE_copy \"a\"\n",
+     "2: identifier 'ERROR_TABLE_BASE_copy' is the generated code's base macro"},
+    {"the table object", "table copy\nprefix error_\ntable_copy \"a\"\n",
+     "3: identifier 'error_table_copy' is the generated code's table object"},
+    {"the messages", "table copy\nerror_messages_copy \"a\"\n",
+     "2: identifier 'error_messages_copy' is the generated code's array of messages"},
+    {"the name function", "table copy\ncopy_error_name \"a\"\n",
+     "2: identifier 'copy_error_name' is the generated code's name function"},
+    {"the include guard", "table copy\nERROR_TABLE_copy_H \"a\"\n",
+     "2: identifier 'ERROR_TABLE_copy_H' is the generated code's include guard of the C header"},
+    {"the name function's parameter", "table copy\ncode \"a\"\n",
+     "2: identifier 'code' is the generated code's name function's parameter"},
+    {"a type of snag.h", "table t\nerror_code \"a\"\n",
+     "2: identifier 'error_code' is declared by snag.h or the headers it includes"},
+    {"a function of snag.h", "table t\nsnag \"a\"\n",
+     "2: identifier 'snag' is declared by snag.h or the headers it includes"},
+    {"a function made by the prefix", "table t\nprefix add_\nerror_table \"a\"\n",
+     "3: identifier 'add_error_table' is declared by snag.h or the headers it includes"},
+    {"a macro of snag.h", "table t\nSNAG_H \"a\"\n",
+     "2: identifier 'SNAG_H' is declared by snag.h or the headers it includes"},
+    {"a macro of stddef.h", "table t\nNULL \"a\"\n",
+     "2: identifier 'NULL' is declared by snag.h or the headers it includes"},
+    {"a macro of stdint.h", "table t\nprefix INT64_\nMAX \"a\"\n",
+     "3: identifier 'INT64_MAX' is declared by snag.h or the headers it includes"},
+    {"a type of stdint.h", "table t\nuint_least8_t \"a\"\n",
+     "2: identifier 'uint_least8_t' is declared by snag.h or the headers it includes"},
+    {"a macro of stdarg.h", "table t\nva_start \"a\"\n",
+     "2: identifier 'va_start' is declared by snag.h or the headers it includes"},
+    // What diagnostics show of unprintable input.
+    {"escape sequence in an identifier", "table t\n\x1b[2J \"a\"\n",
+     "2: invalid identifier '\\x1B[2J'"},
+    {"NUL in an identifier", "table t\nA\0B \"a\"\n"s, "2: invalid identifier 'A\\x00B'"},
+    {"C1 control and stray bytes in a name", "table \xc2\x9b\xff\n",
+     "1: table name '\\xC2\\x9B\\xFF' has 0xC2, which is not one of A-Z a-z 0-9 _"},
+    {"backslash in an identifier", "table t\nA\\x41 \"a\"\n", "2: invalid identifier 'A\\\\x41'"},
     // The C++ header's names, with --cxx.
     {"same enumerator twice", "table t\nprefix T_\nFULL \"a\"\nfull \"b\"\n",
      "4: identifier 'full' gives the same C++ enumerator 'full' as 'FULL' on line 3"},
     {"enumerator replaced by a macro", "table t\nfull \"a\"\n",
      "2: C++ enumerator 'full' is also the name of a macro; use a prefix or upper-case "
      "identifiers"},
-    {"enum name beginning with a digit", "table 9a\nA \"a\"\n",
-     "1: table name '9a' begins with a digit, so it cannot begin the C++ enum '9a_errc'"},
+    {"name function beginning with a digit", "table 9a\nA \"a\"\n",
+     "1: table name '9a' begins with a digit, so it cannot begin the C function '9a_error_name'"},
+    {"a name of the C++ header", "table t\nname \"a\"\n",
+     "2: identifier 'name' is the generated code's C++ name function"},
+    {"the C++ include guard", "table t\nERROR_TABLE_t_HPP \"a\"\n",
+     "2: identifier 'ERROR_TABLE_t_HPP' is the generated code's include guard of the C++ header"},
 };
 
 // Each bad input is reported with its line, fails, and leaves every file as
@@ -246,6 +298,231 @@ TEST(SnagGen, RejectsBadCommandLines) {
         EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
     }
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
+}
+
+// A target that cannot be replaced is found before any other is: the
+// earlier .h stays beside the directory where the .c would go.
+TEST(SnagGen, ChecksEveryTargetBeforeReplacingAny) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+    write_file(scratch.path() / "x_errors.h", "earlier\n");
+    fs::create_directory(scratch.path() / "x_errors.c");
+    const auto run = run_tool(scratch.path(), {"x.errors"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.standard_error, "snag-gen: cannot replace ./x_errors.c: Is a directory\n");
+    EXPECT_EQ(contents_of(scratch.path() / "x_errors.h"), "earlier\n");
+    EXPECT_EQ(files_in(scratch.path()),
+              (std::set<std::string>{"x.errors", "x_errors.h", "x_errors.c"}));
+}
+
+// Fails the rename into place of the file whose path ends in failing_suffix.
+const char *failing_suffix = "";
+int failing_rename(const char *from, const char *to) {
+    const std::string target = to;
+    const std::string suffix = failing_suffix;
+    if (target.size() >= suffix.size() && target.substr(target.size() - suffix.size()) == suffix) {
+        errno = EPERM;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+// When a rename fails after others succeeded (a file of someone else's in a
+// sticky folder), the files replaced before it are put back and the new
+// ones removed.
+TEST(SnagGen, PutsBackWhatItReplacedWhenARenameFails) {
+    for (const char *suffix : {"b.txt", "c.txt"}) {
+        SCOPED_TRACE(suffix);
+        ScratchDir scratch;
+        const fs::path dir = scratch.path();
+        write_file(dir / "a.txt", "earlier a\n");
+        write_file(dir / "c.txt", "earlier c\n");
+        failing_suffix = suffix;
+        const std::vector<snag_tools::OutputFile> files = {
+            {(dir / "a.txt").string(), "new a\n"},
+            {(dir / "b.txt").string(), "new b\n"},
+            {(dir / "c.txt").string(), "new c\n"},
+        };
+        EXPECT_THROW(snag_tools::write_files(files, failing_rename), snag_tools::OutputError);
+        EXPECT_EQ(contents_of(dir / "a.txt"), "earlier a\n");
+        EXPECT_EQ(contents_of(dir / "c.txt"), "earlier c\n");
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.txt", "c.txt"}));
+    }
+}
+
+TEST(SnagGen, ReplacesEarlierFilesAndLeavesNothingElse) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+    write_file(scratch.path() / "x_errors.h", "earlier\n");
+    ASSERT_EQ(run_tool(scratch.path(), {"x.errors"}).status, 0);
+    EXPECT_NE(contents_of(scratch.path() / "x_errors.h"), "earlier\n");
+    EXPECT_EQ(files_in(scratch.path()),
+              (std::set<std::string>{"x.errors", "x_errors.h", "x_errors.c"}));
+}
+
+// No output may be the input or another output, however it is named.
+TEST(SnagGen, RefusesAnOutputThatIsTheInputOrAnotherOutput) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string first_line;
+    } cases[] = {
+        {{"x.errors", "--pot", "x.errors"},
+         "snag-gen: the output x.errors is the description file x.errors"},
+        {{"x.errors", "--pot", "sub/../x.errors"},
+         "snag-gen: the output sub/../x.errors is the description file x.errors"},
+        {{"x.errors", "--pot", "link.pot"},
+         "snag-gen: the output link.pot is the description file x.errors"},
+        {{"x.errors", "--pot", "x_errors.h"},
+         "snag-gen: the outputs ./x_errors.h and x_errors.h are the same file"},
+        {{"x.errors", "-o", "sub/..", "--cxx", "--pot", "./x_errors.hpp"},
+         "snag-gen: the outputs sub/../x_errors.hpp and ./x_errors.hpp are the same file"},
+        {{"sub/../x.errors", "--pot", "x.errors"},
+         "snag-gen: the output x.errors is the description file sub/../x.errors"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first_line);
+        ScratchDir scratch;
+        write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+        fs::create_directory(scratch.path() / "sub");
+        fs::create_hard_link(scratch.path() / "x.errors", scratch.path() / "link.pot");
+        const auto run = run_tool(scratch.path(), c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+        EXPECT_EQ(contents_of(scratch.path() / "x.errors"), "table x\nA \"a\"\n");
+        EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"x.errors", "sub", "link.pot"}));
+    }
+}
+
+TEST(SnagGen, SkipsAByteOrderMark) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "plain.errors", "table t\nA \"a\"\n");
+    write_file(scratch.path() / "bom.errors", "\xEF\xBB\xBFtable t\nA \"a\"\n");
+    ASSERT_EQ(run_tool(scratch.path(), {"plain.errors", "-n", "out"}).status, 0);
+    const std::string plain = contents_of(scratch.path() / "out.c");
+    const auto run = run_tool(scratch.path(), {"bom.errors", "-n", "out"});
+    ASSERT_EQ(run.status, 0) << run.standard_error;
+    const std::string bom = contents_of(scratch.path() / "out.c");
+    EXPECT_EQ(bom.substr(bom.find('\n')), plain.substr(plain.find('\n')));
+}
+
+TEST(SnagGen, SaysWhyADirectoryCannotBeRead) {
+    ScratchDir scratch;
+    fs::create_directory(scratch.path() / "dir.errors");
+    const auto run = run_tool(scratch.path(), {"dir.errors"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.standard_error, "snag-gen: cannot read dir.errors: Is a directory\n");
+}
+
+// A name as long as a file's name may be (255 bytes with .hpp) still has
+// temporary files beside it.
+TEST(SnagGen, TakesTheLongestNameThatMakesFileNames) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+    const std::string name(255 - std::string(".hpp").size(), 'n');
+    const auto run = run_tool(scratch.path(), {"x.errors", "-n", name, "--cxx"});
+    ASSERT_EQ(run.status, 0) << run.standard_error;
+    EXPECT_EQ(files_in(scratch.path()),
+              (std::set<std::string>{"x.errors", name + ".h", name + ".c", name + ".hpp"}));
+}
+
+TEST(SnagGen, TakesTheLongestMessageOfC99) {
+    ScratchDir scratch;
+    const std::string message(4095, 'm');
+    write_file(scratch.path() / "x.errors", "table x\nA \"" + message + "\"\n");
+    const auto run = run_tool(scratch.path(), {"x.errors"});
+    ASSERT_EQ(run.status, 0) << run.standard_error;
+    EXPECT_NE(contents_of(scratch.path() / "x_errors.c").find("\"" + message + "\""),
+              std::string::npos);
+}
+
+std::string template_header(const std::string &pot) {
+    return pot.substr(pot.find("msgstr \"\"\n"), pot.find("\n\n") - pot.find("msgstr \"\"\n"));
+}
+
+TEST(SnagGen, FillsTheTemplateHeaderFromTheCommandLineAndTheBuildTime) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string first_fields;
+    } cases[] = {
+        {{}, {}, "\"Project-Id-Version: PACKAGE VERSION\\n\"\n\"PO-Revision-Date:"},
+        {{"--package", "copy", "--package-version", "1.2"},
+         {},
+         "\"Project-Id-Version: copy 1.2\\n\"\n\"PO-Revision-Date:"},
+        {{"--package", "copy \"tool\""},
+         {},
+         "\"Project-Id-Version: copy \\\"tool\\\"\\n\"\n\"PO-Revision-Date:"},
+        {{},
+         {"SOURCE_DATE_EPOCH=0"},
+         "\"Project-Id-Version: PACKAGE VERSION\\n\"\n"
+         "\"POT-Creation-Date: 1970-01-01 00:00+0000\\n\"\n\"PO-Revision-Date:"},
+        {{"--package", "copy"},
+         {"SOURCE_DATE_EPOCH=1700000000"},
+         "\"Project-Id-Version: copy\\n\"\n"
+         "\"POT-Creation-Date: 2023-11-14 22:13+0000\\n\"\n\"PO-Revision-Date:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first_fields);
+        ScratchDir scratch;
+        write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+        std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = run_tool(scratch.path(), arguments, c.environment);
+        ASSERT_EQ(run.status, 0) << run.standard_error;
+        const std::string header = template_header(contents_of(scratch.path() / "x.pot"));
+        EXPECT_EQ(header.substr(0, header.find("PO-Revision-Date:") + 17),
+                  "msgstr \"\"\n" + c.first_fields);
+    }
+}
+
+TEST(SnagGen, RefusesBadTemplateFields) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int status;
+        std::string first_line;
+    } cases[] = {
+        {{"--package-version", "1.2"}, {}, 2, "snag-gen: --package-version needs --package"},
+        {{"--package", "a\nProject-Id-Version: b"},
+         {},
+         2,
+         "snag-gen: --package holds a control character"},
+        {{},
+         {"SOURCE_DATE_EPOCH=yesterday"},
+         1,
+         "snag-gen: SOURCE_DATE_EPOCH is not a number of seconds: yesterday"},
+        {{},
+         {"SOURCE_DATE_EPOCH=-1"},
+         1,
+         "snag-gen: SOURCE_DATE_EPOCH is not a number of seconds: -1"},
+    };
+    ScratchDir scratch;
+    write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first_line);
+        std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = run_tool(scratch.path(), arguments, c.environment);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+    }
+    EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
+}
+
+TEST(SnagGen, PrintsItsVersion) {
+    ScratchDir scratch;
+    snag_test::ChildOptions options;
+    const std::string out = (scratch.path() / "out").string();
+    options.before_exec = [out] {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+    };
+    const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_GEN),
+                                             {"--version"}, options);
+    EXPECT_EQ(run.status, 0) << run.standard_error;
+    EXPECT_EQ(contents_of(out), "snag-gen " SNAG_GEN_VERSION "\n");
 }
 
 } // namespace

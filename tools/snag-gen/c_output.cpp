@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-namespace snag_gen {
+namespace snag_tools {
 
 namespace {
 
@@ -22,42 +22,58 @@ std::string define(const std::string &macro, std::size_t width, error_code value
 
 std::string c_header(const Generation &generation) {
     const Description &description = generation.description;
-    const std::string guard = include_guard(generation.name + ".h");
+    check_table_name_begins_identifiers(description);
+    const std::string &table = description.table;
+    const std::string guard = include_guard(table, ".h");
 
-    std::size_t width = base_macro(description).size();
+    std::size_t width = base_macro(table).size();
     for (const Entry &entry : description.entries) {
         width = std::max(width, code_macro(description, entry).size());
     }
 
     std::string text = c_first_line(generation);
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <snag.h>\n\n";
-    text += "/* The table " + description.table + ": its base, then one code per message. */\n";
-    text += define(base_macro(description), width, description.base);
+    text += "/* The table " + table + ": its base, then one code per message. */\n";
+    text += define(base_macro(table), width, description.base);
     error_code code = description.base;
     for (const Entry &entry : description.entries) {
         text += define(code_macro(description, entry), width, code++);
     }
     text += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
-    text += "extern const struct error_table " + table_object(description) + ";\n";
+    text += "extern const struct error_table " + table_object(table) + ";\n\n";
+    text += "/* The identifier of a code, such as \"" +
+            code_macro(description, description.entries.front()) + "\"; null for others. */\n";
+    text += "const char *" + name_function(table) + "(error_code " + code_parameter + ");\n";
     text += "\n#ifdef __cplusplus\n}\n#endif\n\n#endif /* " + guard + " */\n";
     return text;
 }
 
 std::string c_source(const Generation &generation) {
     const Description &description = generation.description;
-    const std::string messages = "error_messages_" + description.table;
+    const std::string &table = description.table;
+    const std::string count = std::to_string(description.entries.size());
+    const std::string offset = std::string(code_parameter) + " - " + base_macro(table);
 
     std::string text = c_first_line(generation);
     text += "#include \"" + generation.name + ".h\"\n\n";
-    text += "static const char *const " + messages + "[] = {\n";
+    text += "static const char *const " + messages_array(table) + "[] = {\n";
     for (const Entry &entry : description.entries) {
         text += "    /* " + code_macro(description, entry) + " */ " + c_string_literal(entry.text) +
                 ",\n";
     }
     text += "};\n\n";
-    text += "const struct error_table " + table_object(description) + " = {" + messages + ", " +
-            base_macro(description) + ", " + std::to_string(description.entries.size()) + "};\n";
+    text += "const struct error_table " + table_object(table) + " = {" + messages_array(table) +
+            ", " + base_macro(table) + ", " + count + "};\n\n";
+    text += "static const char *const " + names_array(table) + "[] = {\n";
+    for (const Entry &entry : description.entries) {
+        text += "    \"" + code_macro(description, entry) + "\",\n";
+    }
+    text += "};\n\n";
+    text += "const char *" + name_function(table) + "(error_code " + code_parameter + ") {\n";
+    text += "    if (" + std::string(code_parameter) + " < " + base_macro(table) + " || " + offset +
+            " >= " + count + ") {\n        return NULL;\n    }\n";
+    text += "    return " + names_array(table) + "[" + offset + "];\n}\n";
     return text;
 }
 
-} // namespace snag_gen
+} // namespace snag_tools

@@ -1,6 +1,7 @@
 // NAME.hpp: the codes as an enum class that converts to std::error_code in
 // the category of snag.hpp. Enumerators are the identifiers in lower case,
-// without the prefix: DISK_FULL's is disk_errc::full.
+// without the prefix: DISK_FULL's is disk_errc::full. The standard headers
+// come before the C header, so that its macros reach only the code below.
 #include "generation.h"
 #include "identifiers.h"
 
@@ -9,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace snag_gen {
+namespace snag_tools {
 
 namespace {
 
@@ -24,6 +25,20 @@ std::string enumerator_of(const std::string &identifier) {
     return is_keyword(name) ? name + "_" : name;
 }
 
+// Fails when a code macro would replace a name that the header uses.
+void check_macros(const Description &description) {
+    const std::vector<GeneratedName> names = generated_cxx_names(description.table);
+    for (const Entry &entry : description.entries) {
+        const std::string macro = code_macro(description, entry);
+        for (const GeneratedName &name : names) {
+            if (name.name == macro) {
+                throw DescriptionError(entry.line, "identifier '" + macro +
+                                                       "' is the generated code's " + name.what);
+            }
+        }
+    }
+}
+
 // One enumerator per entry; fails when two would be the same, or when one
 // would be replaced by a macro of the C header.
 std::vector<std::string> enumerators_of(const Description &description) {
@@ -31,7 +46,7 @@ std::vector<std::string> enumerators_of(const Description &description) {
     for (const Entry &entry : description.entries) {
         macros.insert(code_macro(description, entry));
     }
-    macros.insert(base_macro(description));
+    macros.insert(base_macro(description.table));
 
     std::vector<std::string> enumerators;
     std::unordered_map<std::string, const Entry *> entries_of_enumerators;
@@ -59,34 +74,39 @@ std::vector<std::string> enumerators_of(const Description &description) {
 
 std::string cxx_header(const Generation &generation) {
     const Description &description = generation.description;
-    const std::string enum_name = description.table + "_errc";
-    if (description.table.front() >= '0' && description.table.front() <= '9') {
-        throw DescriptionError(description.table_line,
-                               "table name '" + description.table +
-                                   "' begins with a digit, so it cannot begin the C++ enum '" +
-                                   enum_name + "'");
-    }
+    check_table_name_begins_identifiers(description);
+    check_macros(description);
+    const std::string enum_type = enum_name(description.table);
     const std::vector<std::string> enumerators = enumerators_of(description);
-    const std::string guard = include_guard(generation.name + ".hpp");
+    const std::string guard = include_guard(description.table, ".hpp");
 
     std::string text = c_first_line(generation);
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
-    text += "#include \"" + generation.name + ".h\"\n\n#include <snag.hpp>\n\n";
-    text += "#include <system_error>\n\n";
+    text += "#include <snag.hpp>\n\n#include <string_view>\n#include <system_error>\n\n";
+    text += "#include \"" + generation.name + ".h\"\n\n";
     text += "/* The codes of the table " + description.table +
-            ": std::error_code ec = " + enum_name + "::" + enumerators.front() + "; */\n";
-    text += "enum class " + enum_name + " : error_code {\n";
+            ": std::error_code ec = " + enum_type + "::" + enumerators.front() + "; */\n";
+    text += "enum class " + enum_type + " : error_code {\n";
     for (std::size_t i = 0; i < enumerators.size(); ++i) {
         text += "    " + enumerators[i] + " = " + code_macro(description, description.entries[i]) +
                 ",\n";
     }
     text += "};\n\n";
-    text += "namespace std {\ntemplate <>\nstruct is_error_code_enum<" + enum_name +
+    text += "namespace std {\ntemplate <>\nstruct is_error_code_enum<" + enum_type +
             "> : true_type {};\n} // namespace std\n\n";
-    text += "inline std::error_code make_error_code(" + enum_name + " code) noexcept {\n";
+    text += "inline std::error_code make_error_code(" + enum_type + " code) noexcept {\n";
     text += "    return libsnag::make_error_code(static_cast<error_code>(code));\n}\n\n";
+    text += "/* The identifier of a code, such as \"" +
+            code_macro(description, description.entries.front()) + "\"; empty for others. */\n";
+    text += "constexpr std::string_view name(" + enum_type + " code) noexcept {\n";
+    text += "    switch (code) {\n";
+    for (std::size_t i = 0; i < enumerators.size(); ++i) {
+        text += "    case " + enum_type + "::" + enumerators[i] + ":\n        return \"" +
+                code_macro(description, description.entries[i]) + "\";\n";
+    }
+    text += "    }\n    return {};\n}\n\n";
     text += "#endif /* " + guard + " */\n";
     return text;
 }
 
-} // namespace snag_gen
+} // namespace snag_tools

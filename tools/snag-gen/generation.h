@@ -2,26 +2,40 @@
 #pragma once
 
 #include "description.h"
+#include "generated_names.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace snag_gen {
+namespace snag_tools {
+
+// The header fields of a gettext template that the command line may give.
+struct TemplateFields {
+    std::optional<std::string> package;         // Project-Id-Version's name
+    std::optional<std::string> package_version; // and its version
+    std::optional<std::string> creation_date;   // POT-Creation-Date, e.g. "2024-05-01 12:00+0000"
+};
 
 struct Generation {
     const Description &description;
     std::string source; // the description file's name, for the first-line comments
     std::string name;   // the stem of the generated files: NAME.h, NAME.c, NAME.hpp
+    TemplateFields template_fields = {};
 };
 
-// NAME.h: the codes as macros, the base, and the table's declaration.
+// NAME.h: the codes as macros, the base, and the declarations of the table
+// and of its name function. Throws DescriptionError when the table's name
+// cannot begin the name function's.
 std::string c_header(const Generation &generation);
 
-// NAME.c: the messages and the table, as constant data.
+// NAME.c: the messages, the table and the names of the codes, as constant
+// data, and the name function.
 std::string c_source(const Generation &generation);
 
-// NAME.hpp: the codes as an enum for std::error_code. Throws DescriptionError
-// when the identifiers do not make valid and distinct enumerators.
+// NAME.hpp: the codes as an enum for std::error_code, and their names. Throws
+// DescriptionError when the identifiers do not make valid and distinct
+// enumerators.
 std::string cxx_header(const Generation &generation);
 
 // A gettext template (PO format) of the messages.
@@ -30,9 +44,10 @@ std::string gettext_template(const Generation &generation);
 // Shared by the generators.
 std::string c_first_line(const Generation &generation);
 std::string code_macro(const Description &description, const Entry &entry);
-std::string base_macro(const Description &description);
-std::string table_object(const Description &description);
 std::string hex(error_code code);
-std::string include_guard(std::string_view file_name);
 
-} // namespace snag_gen
+// Throws DescriptionError when the table's name begins with a digit, since
+// it begins the names of functions and types.
+void check_table_name_begins_identifiers(const Description &description);
+
+} // namespace snag_tools

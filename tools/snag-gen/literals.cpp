@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace snag_gen {
+namespace snag_tools {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::string po_string(std::string_view bytes) {
     return literal + "\"";
 }
 
-} // namespace snag_gen
+} // namespace snag_tools

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace snag_gen {
+namespace snag_tools {
 
 // A C and C++ string literal in plain ASCII: every byte outside printable
 // ASCII as a three-digit octal escape (which, unlike a hex escape, never
@@ -15,4 +15,4 @@ std::string c_string_literal(std::string_view bytes);
 // A PO file string: UTF-8 stays as it is, control characters are escaped.
 std::string po_string(std::string_view bytes);
 
-} // namespace snag_gen
+} // namespace snag_tools

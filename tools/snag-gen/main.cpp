@@ -2,26 +2,29 @@
 #include "description.h"
 #include "generation.h"
 #include "output_files.h"
+#include "read_file.h"
+#include "shown.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-using namespace snag_gen;
+using namespace snag_tools;
 
 constexpr int exit_failure = 1; // the description is wrong, or a file could not be read or written
 constexpr int exit_usage = 2;   // the command line is wrong
 
 constexpr const char usage[] =
     "usage: snag-gen FILE [-o OUTDIR] [-n NAME] [--cxx] [--pot POTFILE]\n"
+    "                [--package NAME] [--package-version VERSION]\n"
+    "       snag-gen --version\n"
     "Writes NAME.h and NAME.c (and NAME.hpp with --cxx) into OUTDIR (default: .),\n"
     "NAME being FILE's name without its extension, followed by _errors.\n";
 
@@ -31,12 +34,25 @@ struct Options {
     std::string name;
     bool cxx = false;
     std::optional<std::string> pot;
+    TemplateFields template_fields;
     bool help = false;
+    bool version = false;
 };
 
 struct UsageError {
     std::string what;
 };
+
+// A header field of the template must stay one line of printable text.
+std::string field_value(std::string_view option, std::string value) {
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            throw UsageError{std::string(option) + " holds a control character"};
+        }
+    }
+    return value;
+}
 
 Options options_of(int argc, char **argv) {
     Options options;
@@ -53,6 +69,10 @@ Options options_of(int argc, char **argv) {
             options.help = true;
             return options;
         }
+        if (argument == "--version") {
+            options.version = true;
+            return options;
+        }
         if (argument == "-o") {
             options.output_dir = value();
         } else if (argument == "-n" || argument == "--name") {
@@ -61,8 +81,12 @@ Options options_of(int argc, char **argv) {
             options.cxx = true;
         } else if (argument == "--pot") {
             options.pot = value();
+        } else if (argument == "--package") {
+            options.template_fields.package = field_value(argument, value());
+        } else if (argument == "--package-version") {
+            options.template_fields.package_version = field_value(argument, value());
         } else if (argument.size() > 1 && argument.front() == '-') {
-            throw UsageError{"unknown option " + std::string(argument)};
+            throw UsageError{"unknown option " + shown(argument)};
         } else if (have_input) {
             throw UsageError{"more than one description file"};
         } else {
@@ -72,6 +96,9 @@ Options options_of(int argc, char **argv) {
     }
     if (!have_input) {
         throw UsageError{"no description file"};
+    }
+    if (options.template_fields.package_version && !options.template_fields.package) {
+        throw UsageError{"--package-version needs --package"};
     }
     return options;
 }
@@ -101,7 +128,7 @@ bool is_file_stem(std::string_view name) {
 std::string stem_of(const Options &options) {
     if (!options.name.empty()) {
         if (!is_file_stem(options.name)) {
-            throw UsageError{"invalid name '" + options.name + "' for the generated files"};
+            throw UsageError{"invalid name " + quoted(options.name) + " for the generated files"};
         }
         return options.name;
     }
@@ -112,7 +139,7 @@ std::string stem_of(const Options &options) {
     }
     stem += "_errors";
     if (!is_file_stem(stem)) {
-        throw UsageError{"cannot name the generated files after " + options.input +
+        throw UsageError{"cannot name the generated files after " + shown(options.input) +
                          "; give a name with -n"};
     }
     return stem;
@@ -130,31 +157,46 @@ std::string shown_source(const std::string &path) {
     return name;
 }
 
-std::optional<std::string> contents_of(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+struct EnvironmentError {
+    std::string what;
+};
+
+// POT-Creation-Date from SOURCE_DATE_EPOCH, the time of a reproducible
+// build, in UTC; nothing when the variable is not set.
+std::optional<std::string> creation_date() {
+    const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr) {
         return std::nullopt;
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
+    const std::string_view text = epoch;
+    errno = 0;
+    char *end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    std::tm utc{};
+    const auto time = static_cast<std::time_t>(seconds);
+    if (!digits || errno != 0 || *end != '\0' || gmtime_r(&time, &utc) == nullptr) {
+        throw EnvironmentError{"SOURCE_DATE_EPOCH is not a number of seconds: " + shown(text)};
     }
-    return contents.str();
+    char date[64];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M+0000", &utc);
+    return std::string(date);
 }
 
-int run(const Options &options) {
+void print(const std::string &line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int run(Options options) {
     const std::string stem = stem_of(options);
-    errno = 0;
-    const std::optional<std::string> contents = contents_of(options.input);
-    if (!contents) {
-        std::fprintf(stderr, "snag-gen: cannot read %s: %s\n", options.input.c_str(),
-                     std::strerror(errno != 0 ? errno : EIO));
-        return exit_failure;
-    }
     try {
-        const Description description = parse_description(*contents);
-        const Generation generation{description, shown_source(options.input), stem};
+        const std::string contents = read_file(options.input);
+        if (options.pot) {
+            options.template_fields.creation_date = creation_date();
+        }
+        const Description description = parse_description(contents);
+        const Generation generation{description, shown_source(options.input), stem,
+                                    options.template_fields};
         const std::string out = options.output_dir + "/" + stem;
         std::vector<OutputFile> files = {
             {out + ".h", c_header(generation)},
@@ -166,12 +208,22 @@ int run(const Options &options) {
         if (options.pot) {
             files.push_back({*options.pot, gettext_template(generation)});
         }
+        if (const auto clash = clash_among(options.input, files)) {
+            throw UsageError{*clash};
+        }
         write_files(files);
+    } catch (const ReadError &error) {
+        print(std::string("snag-gen: ") + error.what() + "\n");
+        return exit_failure;
+    } catch (const EnvironmentError &error) {
+        print("snag-gen: " + error.what + "\n");
+        return exit_failure;
     } catch (const DescriptionError &error) {
-        std::fprintf(stderr, "%s:%d: %s\n", options.input.c_str(), error.line(), error.what());
+        print(shown(options.input) + ":" + std::to_string(error.line()) + ": " + error.what() +
+              "\n");
         return exit_failure;
     } catch (const OutputError &error) {
-        std::fprintf(stderr, "snag-gen: %s\n", error.what());
+        print(std::string("snag-gen: ") + error.what() + "\n");
         return exit_failure;
     }
     return 0;
@@ -186,9 +238,13 @@ int main(int argc, char **argv) {
             std::fputs(usage, stdout);
             return 0;
         }
+        if (options.version) {
+            std::fputs("snag-gen " SNAG_TOOL_VERSION "\n", stdout);
+            return 0;
+        }
         return run(options);
     } catch (const UsageError &error) {
-        std::fprintf(stderr, "snag-gen: %s\n%s", error.what.c_str(), usage);
+        print("snag-gen: " + error.what + "\n" + usage);
         return exit_usage;
     }
 }

@@ -1,19 +1,38 @@
 #include "output_files.h"
 
+#include "read_file.h"
+#include "shown.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace snag_gen {
+namespace snag_tools {
 
 namespace {
 
+// Short, so that a target whose name is as long as a name may be still has
+// a temporary file beside it.
+constexpr char temporary_pattern[] = ".snag-gen.XXXXXX";
+constexpr int link_attempts = 100;
+
 [[noreturn]] void fail(const std::string &what, const std::string &path, int error) {
-    throw OutputError("cannot " + what + " " + path + ": " + std::strerror(error));
+    throw OutputError("cannot " + what + " " + shown(path) + ": " + std::strerror(error));
+}
+
+std::string directory_of(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string file_name_of(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // What a newly created file would get; mkstemp's own are 0600.
@@ -38,14 +57,12 @@ bool write_all(int fd, const std::string &contents) {
     return true;
 }
 
-// The temporary file of one output, beside it; removed unless renamed into
-// place.
+// A file of a fresh name in the directory of target, removed unless
+// released.
 class Temporary {
   public:
     explicit Temporary(const std::string &target) : target_(target) {
-        const std::size_t slash = target_.rfind('/');
-        const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-        std::string path = target_.substr(0, start) + "." + target_.substr(start) + ".XXXXXX";
+        std::string path = directory_of(target) + temporary_pattern;
         fd_ = mkstemp(path.data());
         if (fd_ < 0) {
             fail("write", target_, errno);
@@ -65,8 +82,8 @@ class Temporary {
     Temporary(const Temporary &) = delete;
     Temporary &operator=(const Temporary &) = delete;
 
-    void write(const std::string &contents) {
-        if (!write_all(fd_, contents) || fchmod(fd_, created_file_mode()) != 0) {
+    void write(const std::string &contents, mode_t mode) {
+        if (!write_all(fd_, contents) || fchmod(fd_, mode) != 0) {
             fail("write", target_, errno);
         }
         const int fd = fd_;
@@ -76,12 +93,8 @@ class Temporary {
         }
     }
 
-    void rename_into_place() {
-        if (std::rename(path_.c_str(), target_.c_str()) != 0) {
-            fail("rename a temporary file to", target_, errno);
-        }
-        path_.clear();
-    }
+    const std::string &path() const { return path_; }
+    void release() { path_.clear(); }
 
   private:
     std::string target_;
@@ -89,17 +102,185 @@ class Temporary {
     int fd_ = -1;
 };
 
+// A second name for the file at target, under which it survives being
+// replaced; removed unless released. A file system without hard links gets
+// a copy instead.
+class Backup {
+  public:
+    explicit Backup(const std::string &target) {
+        for (int attempt = 0; attempt < link_attempts; ++attempt) {
+            Temporary name(target);
+            std::string path = name.path();
+            unlink(path.c_str());
+            name.release();
+            if (link(target.c_str(), path.c_str()) == 0) {
+                path_ = std::move(path);
+                return;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        copy_of(target);
+    }
+
+    ~Backup() {
+        if (copy_) {
+            return; // the Temporary removes itself
+        }
+        if (!path_.empty()) {
+            unlink(path_.c_str());
+        }
+    }
+
+    Backup(const Backup &) = delete;
+    Backup &operator=(const Backup &) = delete;
+
+    // Puts the earlier file back at target; false when that fails.
+    bool restore(const std::string &target) {
+        const std::string &path = copy_ ? copy_->path() : path_;
+        if (std::rename(path.c_str(), target.c_str()) != 0) {
+            return false;
+        }
+        if (copy_) {
+            copy_->release();
+        }
+        path_.clear();
+        return true;
+    }
+
+  private:
+    void copy_of(const std::string &target) {
+        struct stat status {};
+        if (stat(target.c_str(), &status) != 0) {
+            fail("keep a copy of", target, errno);
+        }
+        std::string contents;
+        try {
+            contents = read_file(target);
+        } catch (const ReadError &error) {
+            throw OutputError(std::string("cannot keep a copy of the earlier file: ") +
+                              error.what());
+        }
+        copy_ = std::make_unique<Temporary>(target);
+        copy_->write(contents, status.st_mode & 07777);
+    }
+
+    std::string path_;
+    std::unique_ptr<Temporary> copy_;
+};
+
+// Whether something is at path, and refuses a directory there.
+bool target_exists(const std::string &path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            fail("replace", path, errno);
+        }
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        fail("replace", path, EISDIR);
+    }
+    return true;
+}
+
+// A file as the clash check tells files apart.
+struct FileIdentity {
+    std::string path;
+    bool have_directory = false;
+    dev_t directory_device = 0;
+    ino_t directory_inode = 0;
+    std::string name;
+    bool have_file = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    explicit FileIdentity(const std::string &file) : path(file), name(file_name_of(file)) {
+        const std::string directory = directory_of(file);
+        struct stat status {};
+        if (stat(directory.empty() ? "." : directory.c_str(), &status) == 0) {
+            have_directory = true;
+            directory_device = status.st_dev;
+            directory_inode = status.st_ino;
+        }
+        if (stat(file.c_str(), &status) == 0) {
+            have_file = true;
+            device = status.st_dev;
+            inode = status.st_ino;
+        }
+    }
+
+    bool same_as(const FileIdentity &other) const {
+        const bool same_path = have_directory && other.have_directory
+                                   ? directory_device == other.directory_device &&
+                                         directory_inode == other.directory_inode &&
+                                         name == other.name
+                                   : path == other.path;
+        const bool same_file =
+            have_file && other.have_file && device == other.device && inode == other.inode;
+        return same_path || same_file;
+    }
+};
+
 } // namespace
 
-void write_files(const std::vector<OutputFile> &files) {
+std::optional<std::string> clash_among(const std::string &input,
+                                       const std::vector<OutputFile> &files) {
+    const FileIdentity description(input);
+    std::vector<FileIdentity> outputs;
+    for (const OutputFile &file : files) {
+        FileIdentity output(file.path);
+        if (output.same_as(description)) {
+            return "the output " + shown(file.path) + " is the description file " + shown(input);
+        }
+        for (const FileIdentity &earlier : outputs) {
+            if (output.same_as(earlier)) {
+                return "the outputs " + shown(earlier.path) + " and " + shown(file.path) +
+                       " are the same file";
+            }
+        }
+        outputs.push_back(std::move(output));
+    }
+    return std::nullopt;
+}
+
+void write_files(const std::vector<OutputFile> &files, rename_function rename_file) {
+    std::vector<bool> exists;
+    for (const OutputFile &file : files) {
+        exists.push_back(target_exists(file.path));
+    }
     std::vector<std::unique_ptr<Temporary>> temporaries;
     for (const OutputFile &file : files) {
         temporaries.push_back(std::make_unique<Temporary>(file.path));
-        temporaries.back()->write(file.contents);
+        temporaries.back()->write(file.contents, created_file_mode());
     }
-    for (const auto &temporary : temporaries) {
-        temporary->rename_into_place();
+    std::vector<std::unique_ptr<Backup>> backups;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        backups.push_back(exists[i] ? std::make_unique<Backup>(files[i].path) : nullptr);
+    }
+
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (rename_file(temporaries[i]->path().c_str(), files[i].path.c_str()) == 0) {
+            temporaries[i]->release();
+            continue;
+        }
+        const int error = errno;
+        std::string not_restored;
+        for (std::size_t done = 0; done < i; ++done) {
+            const std::string &target = files[done].path;
+            const bool restored =
+                backups[done] ? backups[done]->restore(target) : unlink(target.c_str()) == 0;
+            if (!restored) {
+                not_restored += " " + shown(target);
+            }
+        }
+        std::string what = "rename a temporary file to";
+        if (!not_restored.empty()) {
+            what = "put back" + not_restored + " after failing to " + what;
+        }
+        fail(what, files[i].path, error);
     }
 }
 
-} // namespace snag_gen
+} // namespace snag_tools

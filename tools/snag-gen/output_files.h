@@ -1,11 +1,12 @@
 // Writes a set of files all or nothing.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace snag_gen {
+namespace snag_tools {
 
 struct OutputFile {
     std::string path;
@@ -18,9 +19,20 @@ class OutputError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Writes every file to a temporary file beside it, then renames each into
-// place, so that an existing file is never left half-written. When writing
-// any of them fails, none is renamed and OutputError is thrown.
-void write_files(const std::vector<OutputFile> &files);
+// What is wrong when an output is the input or another output: the same
+// path (through any directory names), or the same file by device and inode.
+std::optional<std::string> clash_among(const std::string &input,
+                                       const std::vector<OutputFile> &files);
 
-} // namespace snag_gen
+// How a file is moved into place: std::rename, unless a test must see one
+// fail.
+using rename_function = int (*)(const char *from, const char *to);
+
+// Writes every file to a temporary file beside it, checks that every target
+// can be replaced, keeps a link to each earlier file, and only then renames
+// each into place, so that no file is ever left half-written. When anything
+// fails, OutputError is thrown and every target is as it was: a replaced
+// file is put back, a new one removed.
+void write_files(const std::vector<OutputFile> &files, rename_function rename_file = std::rename);
+
+} // namespace snag_tools

@@ -19,3 +19,27 @@ static const char *const error_messages_disk[] = {
 };
 
 const struct error_table error_table_disk = {error_messages_disk, ERROR_TABLE_BASE_disk, 14};
+
+static const char *const error_names_disk[] = {
+    "DISK_FULL",
+    "DISK_NOT_READY",
+    "DISK_QUOTED",
+    "DISK_PATH",
+    "DISK_LINES",
+    "DISK_ACCENTED",
+    "DISK_HEX_DIGITS",
+    "DISK_TRIGRAPHS",
+    "DISK_HASH",
+    "DISK_SYMBOLS",
+    "DISK_DELETE",
+    "DISK_table",
+    "DISK_EMPTY",
+    "DISK_FULL_AGAIN",
+};
+
+const char *disk_error_name(error_code code) {
+    if (code < ERROR_TABLE_BASE_disk || code - ERROR_TABLE_BASE_disk >= 14) {
+        return NULL;
+    }
+    return error_names_disk[code - ERROR_TABLE_BASE_disk];
+}

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace snag_gen {
+namespace snag_tools {
 
 // [A-Za-z_][A-Za-z0-9_]*
 bool is_c_identifier(std::string_view name);
@@ -17,4 +17,10 @@ bool is_keyword(std::string_view name);
 // belong to the compiler and its library.
 bool is_reserved(std::string_view name);
 
-} // namespace snag_gen
+// Declared by snag.h (which keeps the prefix SNAG_ for its macros) or by the
+// standard headers it includes, <stdarg.h>, <stddef.h> and <stdint.h>, now
+// or, by the C standard's reservations for <stdint.h>, in the future: a macro
+// of that name would break the code that follows it.
+bool is_library_name(std::string_view name);
+
+} // namespace snag_tools

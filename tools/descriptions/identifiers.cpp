@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-namespace snag_gen {
+namespace snag_tools {
 
 namespace {
 
@@ -129,6 +129,85 @@ constexpr std::string_view keywords[] = {
     "xor_eq",
 };
 
+// snag.h's types and exported names, then those of the standard headers
+// that it includes.
+constexpr std::string_view library_names[] = {
+    "error_code",
+    "error_table",
+    "et_list",
+    "reporter_proc",
+    "translator_proc",
+    "_et_list",
+    "_et_dynamic_list",
+    "et_list_lock",
+    "et_list_unlock",
+    "error_message",
+    "error_table_name",
+    "set_snag_gettext",
+    "add_error_table",
+    "remove_error_table",
+    "add_to_error_table",
+    "init_error_table",
+    "snag",
+    "snag_va",
+    "set_snag_hook",
+    "reset_snag_hook",
+    "snag_hook",
+    "snag_right",
+    "snag_right_r",
+    "initialize_error_table_r",
+    "free_error_table",
+    // <stdarg.h>
+    "va_list",
+    "va_start",
+    "va_arg",
+    "va_end",
+    "va_copy",
+    // <stddef.h>
+    "NULL",
+    "offsetof",
+    "size_t",
+    "ptrdiff_t",
+    "wchar_t",
+    "max_align_t",
+    // <stdint.h>, besides the INT and UINT families
+    "SIZE_MAX",
+    "SIZE_WIDTH",
+    "PTRDIFF_MIN",
+    "PTRDIFF_MAX",
+    "PTRDIFF_WIDTH",
+    "SIG_ATOMIC_MIN",
+    "SIG_ATOMIC_MAX",
+    "SIG_ATOMIC_WIDTH",
+    "WCHAR_MIN",
+    "WCHAR_MAX",
+    "WCHAR_WIDTH",
+    "WINT_MIN",
+    "WINT_MAX",
+    "WINT_WIDTH",
+};
+
+constexpr std::string_view library_macro_prefix = "SNAG_";
+
+bool begins_with(std::string_view name, std::string_view start) {
+    return name.substr(0, start.size()) == start;
+}
+
+bool ends_with(std::string_view name, std::string_view end) {
+    return name.size() >= end.size() && name.substr(name.size() - end.size()) == end;
+}
+
+// <stdint.h> owns the macros that begin with INT or UINT and end with _MAX,
+// _MIN, _WIDTH or _C, and the types that begin with int or uint and end
+// with _t.
+bool is_stdint_family(std::string_view name) {
+    if (begins_with(name, "INT") || begins_with(name, "UINT")) {
+        return ends_with(name, "_MAX") || ends_with(name, "_MIN") || ends_with(name, "_WIDTH") ||
+               ends_with(name, "_C");
+    }
+    return (begins_with(name, "int") || begins_with(name, "uint")) && ends_with(name, "_t");
+}
+
 } // namespace
 
 bool is_c_identifier(std::string_view name) {
@@ -146,4 +225,14 @@ bool is_reserved(std::string_view name) {
            (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
 }
 
-} // namespace snag_gen
+} // namespace snag_tools
+
+namespace snag_tools {
+
+bool is_library_name(std::string_view name) {
+    return std::find(std::begin(library_names), std::end(library_names), name) !=
+               std::end(library_names) ||
+           begins_with(name, library_macro_prefix) || is_stdint_family(name);
+}
+
+} // namespace snag_tools

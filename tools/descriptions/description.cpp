@@ -5,38 +5,25 @@
 // '#' outside a message starts a comment; blank lines are ignored.
 #include "description.h"
 
+#include "generated_names.h"
 #include "identifiers.h"
+#include "shown.h"
 #include "table_name.h"
 #include "tables/codes.h"
 #include "utf8.h"
 
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 
-namespace snag_gen {
+namespace snag_tools {
 
 const std::size_t max_entries = static_cast<std::size_t>(snag_internal::offset_mask) + 1;
+const std::size_t max_message_length = 4095;
 
 namespace {
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// A character as diagnostics show it: itself in quotes when printable.
-std::string shown(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte > 0x20 && byte < 0x7F) {
-        return std::string("'") + c + "'";
-    }
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-    return text;
-}
-
-std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
 }
 
 // One line, read from left to right.
@@ -92,6 +79,10 @@ class LineReader {
         if (!is_valid_utf8(bytes)) {
             fail("message is not valid UTF-8");
         }
+        if (bytes.size() > max_message_length) {
+            fail("message is " + std::to_string(bytes.size()) + " bytes long; at most " +
+                 std::to_string(max_message_length) + " fit a C99 string literal");
+        }
         return bytes;
     }
 
@@ -119,7 +110,7 @@ class LineReader {
             if (static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F) {
                 fail(std::string("unknown escape '\\") + c + "'");
             }
-            fail("unknown escape: backslash before " + shown(c));
+            fail("unknown escape: backslash before " + shown_byte(c));
         }
     }
 
@@ -167,18 +158,8 @@ class Parser {
             reader.fail("second table line (the first is on line " +
                         std::to_string(description_.table_line) + ")");
         }
-        if (name.empty()) {
-            reader.fail("table name is empty");
-        }
-        for (const char c : name) {
-            if (name_position(c) == 0) {
-                reader.fail("table name " + quoted(name) + " has " + shown(c) +
-                            ", which is not one of A-Z a-z 0-9 _");
-            }
-        }
-        if (name.size() > max_table_name_length) {
-            reader.fail("table name " + quoted(name) + " is longer than " +
-                        std::to_string(max_table_name_length) + " characters");
+        if (const auto problem = table_name_problem(name)) {
+            reader.fail(*problem);
         }
         description_.table = name;
         description_.table_line = line;
@@ -235,6 +216,17 @@ class Parser {
         if (is_reserved(name)) {
             reader.fail("identifier " + quoted(name) + " is reserved for the compiler");
         }
+        if (is_library_name(name)) {
+            reader.fail("identifier " + quoted(name) +
+                        " is declared by snag.h or the headers it "
+                        "includes");
+        }
+        for (const GeneratedName &generated : generated_c_names(description_.table)) {
+            if (generated.name == name) {
+                reader.fail("identifier " + quoted(name) + " is the generated code's " +
+                            generated.what);
+            }
+        }
         const auto [first, inserted] = lines_of_identifiers_.try_emplace(name, line);
         if (!inserted) {
             reader.fail("duplicate identifier " + quoted(identifier) + " (first on line " +
@@ -251,6 +243,11 @@ class Parser {
 } // namespace
 
 Description parse_description(std::string_view contents) {
+    // Editors may begin a UTF-8 file with a byte order mark.
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (contents.substr(0, byte_order_mark.size()) == byte_order_mark) {
+        contents.remove_prefix(byte_order_mark.size());
+    }
     Parser parser;
     int line = 0;
     while (!contents.empty()) {
@@ -267,4 +264,4 @@ Description parse_description(std::string_view contents) {
     return parser.finish(line == 0 ? 1 : line);
 }
 
-} // namespace snag_gen
+} // namespace snag_tools

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace snag_gen {
+namespace snag_tools {
 
 struct Entry {
     std::string identifier; // without the prefix
@@ -28,6 +28,10 @@ struct Description {
 // The most entries a table can have: one per offset.
 extern const std::size_t max_entries;
 
+// The longest message, in bytes: the longest string literal that every C99
+// compiler must take.
+extern const std::size_t max_message_length;
+
 // What is wrong with a description, and on which line.
 class DescriptionError : public std::runtime_error {
   public:
@@ -41,4 +45,4 @@ class DescriptionError : public std::runtime_error {
 // Reads a description; throws DescriptionError at the first thing wrong.
 Description parse_description(std::string_view contents);
 
-} // namespace snag_gen
+} // namespace snag_tools

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: MIT
+// snag-code run as its users run it: what it prints for codes of every kind,
+// where it takes descriptions from, and its exit statuses.
+#include "child_process.h"
+#include "json.h"
+#include "table_base.h"
+
+#include <snag.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string fixtures = SNAG_CODE_FIXTURES;
+const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
+const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
+
+struct CodeRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
+CodeRun run_code(const std::vector<std::string> &arguments,
+                 std::vector<std::string> environment = {}) {
+    char path[] = "/tmp/snag-code-test.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        throw std::runtime_error("mkstemp failed");
+    }
+    snag_test::ChildOptions options;
+    options.environment = {"SNAG_ERRORS_PATH"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.before_exec = [fd] {
+        if (dup2(fd, STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+    };
+    const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_CODE),
+                                             arguments, options);
+    close(fd);
+    std::ifstream in(path, std::ios::binary);
+    std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    unlink(path);
+    return {run.status, out, run.standard_error};
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string line(error_code code, const std::string &table, int offset, const std::string &name,
+                 const std::string &text) {
+    return std::to_string(code) + "\t" + table + "\t" + std::to_string(offset) + "\t" + name +
+           "\t" + text;
+}
+
+const error_code copy_base = snag_test::base_of("copy");
+const error_code disk_base = snag_test::base_of("disk");
+
+struct CodeCase {
+    const char *what;
+    std::string argument;
+    std::string expected;
+    bool explained;
+};
+
+// What the library itself says of a code that no registered table covers.
+std::string fallback(error_code code) {
+    return error_message(code);
+}
+
+std::vector<CodeCase> code_cases() {
+    const error_code zz = snag_test::base_of("zz");
+    return {
+        {"system number", "2", line(2, "errno", 2, "ENOENT", std::strerror(2)), true},
+        {"system number 0", "0", line(0, "errno", 0, "-", std::strerror(0)), true},
+        {"system number without a name", "200", line(200, "errno", 200, "-", std::strerror(200)),
+         false},
+        {"table code", std::to_string(copy_base),
+         line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full"), true},
+        {"hexadecimal", "0x769ab301",
+         line(copy_base + 1, "copy", 1, "COPY_NOT_READY", "Device not ready"), true},
+        {"offset beyond the description", std::to_string(copy_base + 7),
+         line(copy_base + 7, "copy", 7, "-", fallback(copy_base + 7)), false},
+        {"table without a description", std::to_string(zz + 3),
+         line(zz + 3, "zz", 3, "-", fallback(zz + 3)), false},
+        {"negative", "-1", line(-1, "____", 255, "-", fallback(-1)), false},
+        {"negative hexadecimal", "-0x100", line(-256, "____", 0, "-", fallback(-256)), false},
+        {"64-bit pattern", "0xFFFFFFFFFFFFFFFF", line(-1, "____", 255, "-", fallback(-1)), false},
+        {"bits above 31 as the library ignores them",
+         std::to_string((error_code{1} << 40) + copy_base),
+         line((error_code{1} << 40) + copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full"), true},
+        {"system number above 31 bits", std::to_string((error_code{1} << 32) + 5),
+         line((error_code{1} << 32) + 5, "", 5, "-", fallback((error_code{1} << 32) + 5)), false},
+        {"smallest code", std::to_string(INT64_MIN),
+         line(INT64_MIN, "", 0, "-", fallback(INT64_MIN)), false},
+        {"text with a line end and a tab", std::to_string(disk_base + 4),
+         line(disk_base + 4, "disk", 4, "DISK_LINES", "First line\\x0A\\x09second line, indented"),
+         true},
+        {"text with a backslash", std::to_string(disk_base + 3),
+         line(disk_base + 3, "disk", 3, "DISK_PATH", "Cannot open C:\\\\temp\\\\"), true},
+    };
+}
+
+TEST(SnagCode, ExplainsEveryKindOfCode) {
+    for (const CodeCase &c : code_cases()) {
+        SCOPED_TRACE(c.what);
+        const auto run = run_code({"-f", copy_errors, "-f", disk_errors, c.argument});
+        EXPECT_EQ(run.status, c.explained ? 0 : 1) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.expected + "\n");
+    }
+}
+
+// One line per code in the order given; one unexplained code makes it 1.
+TEST(SnagCode, PrintsALinePerCode) {
+    const auto all_known = run_code({"-f", copy_errors, "2", std::to_string(copy_base)});
+    EXPECT_EQ(all_known.status, 0);
+    EXPECT_EQ(lines_of(all_known.out).size(), 2U);
+    const auto one_unknown = run_code({"-f", copy_errors, "2", "300", std::to_string(copy_base)});
+    EXPECT_EQ(one_unknown.status, 1);
+    ASSERT_EQ(lines_of(one_unknown.out).size(), 3U);
+    EXPECT_EQ(lines_of(one_unknown.out)[1], line(300, "A", 44, "-", fallback(300)));
+}
+
+std::string text_of(const snag_test::json_value &value) {
+    return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "<not text>";
+}
+
+TEST(SnagCode, WritesTheSameFieldsAsJson) {
+    for (const CodeCase &c : code_cases()) {
+        SCOPED_TRACE(c.what);
+        const auto tab = run_code({"-f", copy_errors, "-f", disk_errors, c.argument});
+        const auto json = run_code({"-f", copy_errors, "-f", disk_errors, "--json", c.argument});
+        EXPECT_EQ(json.status, tab.status);
+        ASSERT_EQ(json.out.back(), '\n');
+        const auto object = snag_test::parse_flat_object(json.out.substr(0, json.out.size() - 1));
+        ASSERT_TRUE(object) << json.out;
+        // The tab form's fields, with the text unescaped.
+        const std::vector<std::string> fields = [&] {
+            std::vector<std::string> parts;
+            std::istringstream in(tab.out.substr(0, tab.out.size() - 1));
+            for (std::string part; std::getline(in, part, '\t');) {
+                parts.push_back(part);
+            }
+            return parts;
+        }();
+        ASSERT_GE(fields.size(), 4U);
+        EXPECT_EQ(std::get<long long>(object->at("code")), std::stoll(fields[0]));
+        EXPECT_EQ(text_of(object->at("table")), fields[1]);
+        EXPECT_EQ(std::get<long long>(object->at("offset")), std::stoll(fields[2]));
+        if (fields[3] == "-") {
+            EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(object->at("name")));
+        } else {
+            EXPECT_EQ(text_of(object->at("name")), fields[3]);
+        }
+        EXPECT_EQ(object->size(), 5U);
+    }
+    const auto lines = run_code({"-f", disk_errors, "--json", std::to_string(disk_base + 4)});
+    const auto object = snag_test::parse_flat_object(lines.out.substr(0, lines.out.size() - 1));
+    ASSERT_TRUE(object) << lines.out;
+    EXPECT_EQ(text_of(object->at("text")), "First line\n\tsecond line, indented");
+}
+
+TEST(SnagCode, GivesTheBaseOfAName) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(disk_base));
+    const auto run = run_code({"--name", "disk"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "disk\t" + std::to_string(disk_base) + "\t" + hex + "\n");
+    const auto json = run_code({"--json", "--name", "disk"});
+    const auto object = snag_test::parse_flat_object(json.out.substr(0, json.out.size() - 1));
+    ASSERT_TRUE(object) << json.out;
+    EXPECT_EQ(std::get<long long>(object->at("base")), disk_base);
+    EXPECT_EQ(text_of(object->at("hex")), hex);
+
+    const auto invalid = run_code({"--name", "d-k"});
+    EXPECT_EQ(invalid.status, 2);
+    EXPECT_EQ(invalid.err,
+              "snag-code: table name 'd-k' has '-', which is not one of A-Z a-z 0-9 _\n");
+    EXPECT_EQ(invalid.out, "");
+}
+
+TEST(SnagCode, SearchesIdentifiersTextsAndSystemNumbers) {
+    const auto full = run_code({"-f", copy_errors, "-f", disk_errors, "--search", "DISK", "full"});
+    EXPECT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(lines_of(full.out),
+              (std::vector<std::string>{
+                  line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full"),
+                  line(disk_base, "disk", 0, "DISK_FULL", "Disk full"),
+                  line(disk_base + 13, "disk", 13, "DISK_FULL_AGAIN", "Disk full"),
+              }));
+    const auto system = run_code({"-f", copy_errors, "--search", "no SUCH file"});
+    EXPECT_EQ(system.status, 0) << system.err;
+    EXPECT_EQ(lines_of(system.out),
+              (std::vector<std::string>{line(2, "errno", 2, "ENOENT", std::strerror(2))}));
+    const auto by_name = run_code({"--search", "enoent"});
+    EXPECT_EQ(lines_of(by_name.out),
+              (std::vector<std::string>{line(2, "errno", 2, "ENOENT", std::strerror(2))}));
+    const auto nothing = run_code({"-f", copy_errors, "--search", "disk", "nowhere"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.out, "");
+}
+
+// -f first, then -d, then SNAG_ERRORS_PATH; the first description of a
+// table is the one used, a different later one is a warning.
+TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
+    const std::string code = std::to_string(disk_base);
+    const std::string ours = line(disk_base, "disk", 0, "DISK_FULL", "Disk full");
+    const std::string theirs = line(disk_base, "disk", 0, "OTHER_FULL", "Other full");
+    const std::string warning_of_other = "snag-code: warning: " + fixtures +
+                                         "/other/disk.errors describes table disk (0x7A3B6500) "
+                                         "differently from " +
+                                         disk_errors + "; it is ignored\n";
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"file, then folder",
+         {"-f", disk_errors, "-d", fixtures + "/other", code},
+         {},
+         ours,
+         warning_of_other},
+        {"folder, then file",
+         {"-d", fixtures + "/other", "-f", disk_errors, code},
+         {},
+         theirs,
+         "snag-code: warning: " + disk_errors +
+             " describes table disk (0x7A3B6500) differently "
+             "from " +
+             fixtures + "/other/disk.errors; it is ignored\n"},
+        {"command line before the path",
+         {"-f", disk_errors, code},
+         {"SNAG_ERRORS_PATH=::" + fixtures + "/missing:" + fixtures + "/other"},
+         ours,
+         warning_of_other},
+        {"path alone", {code}, {"SNAG_ERRORS_PATH=" + fixtures + "/other"}, theirs, ""},
+        {"the same table twice, alike",
+         {"-f", copy_errors, "-d", fixtures + "/first", std::to_string(copy_base)},
+         {},
+         line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full"),
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = run_code(c.arguments, c.environment);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out + "\n");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
+    char bad_path[] = "/tmp/snag-code-bad.XXXXXX";
+    const int bad_fd = mkstemp(bad_path);
+    ASSERT_GE(bad_fd, 0);
+    close(bad_fd);
+    const std::string bad = bad_path;
+    std::ofstream(bad) << "table t\nA \"a\"\nA \"b\"\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string first_line;
+    } cases[] = {
+        {{}, "snag-code: no code"},
+        {{"12x"}, "snag-code: invalid code '12x'"},
+        {{"0x"}, "snag-code: invalid code '0x'"},
+        {{"9223372036854775808"}, "snag-code: invalid code '9223372036854775808'"},
+        {{"0x10000000000000000"}, "snag-code: invalid code '0x10000000000000000'"},
+        {{"--verbose", "2"}, "snag-code: unknown option --verbose"},
+        {{"-f"}, "snag-code: -f needs a value"},
+        {{"--search"}, "snag-code: --search needs a word"},
+        {{"--name", "a", "b"}, "snag-code: --name takes one table name"},
+        {{"-f", fixtures + "/missing.errors", "2"},
+         "snag-code: cannot read " + fixtures + "/missing.errors: No such file or directory"},
+        {{"-f", fixtures + "/first", "2"},
+         "snag-code: cannot read " + fixtures + "/first: Is a directory"},
+        {{"-d", fixtures + "/missing", "2"},
+         "snag-code: cannot read " + fixtures + "/missing: No such file or directory"},
+        {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first_line);
+        const auto run = run_code(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
+        EXPECT_EQ(run.out, "");
+    }
+    std::remove(bad.c_str());
+    // The smallest code is in range in both forms.
+    EXPECT_EQ(run_code({"-9223372036854775808"}).out, run_code({"-0x8000000000000000"}).out);
+}
+
+TEST(SnagCode, PrintsItsVersion) {
+    const auto run = run_code({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "snag-code " SNAG_CODE_VERSION "\n");
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+# SPDX-License-Identifier: MIT
+# A consumer installs its program and the description of its table into the
+# prefix where snag is installed; the installed snag-code then explains the
+# program's codes from it, and still does once the prefix has moved.
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
+set(prefix ${WORK}/table_prefix)
+set(moved ${WORK}/table_prefix_moved)
+set(build ${WORK}/installed_table)
+file(REMOVE_RECURSE ${prefix} ${moved} ${build})
+run(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+set(tables ${DATADIR}/snag/tables)
+if(EXISTS ${prefix}/${tables})
+  message(FATAL_ERROR "snag alone installs ${tables}, though it has no table")
+endif()
+
+run(COMMAND ${CMAKE_COMMAND} -S ${PROJECT} -B ${build} -G ${GENERATOR}
+  -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+  -DCMAKE_C_COMPILER=${CC}
+  "-DCMAKE_C_FLAGS=${CFLAGS}"
+  -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+  -DCMAKE_PREFIX_PATH=${prefix}
+  -DCMAKE_INSTALL_PREFIX=${prefix}
+  -DSNAG_CONSUMER_LANGUAGE=C
+  -DSNAG_CONSUMER_INSTALL_TABLE=ON
+  -DSNAG_VERSION=${VERSION}
+  -DSNAG_EXAMPLES=${EXAMPLES}
+  "-DSNAG_EMULATOR=${EMULATOR}")
+run(COMMAND ${CMAKE_COMMAND} --build ${build})
+run(COMMAND ${CMAKE_COMMAND} --install ${build})
+if(NOT EXISTS ${prefix}/${tables}/copy.errors)
+  message(FATAL_ERROR "the consumer's description is not in ${prefix}/${tables}")
+endif()
+
+# The code of COPY_DISK_FULL, the first entry, is the table's base.
+function(expect_explained snag_code)
+  set(code_command ${CMAKE_COMMAND} -E env --unset=SNAG_ERRORS_PATH ${EMULATOR} ${snag_code})
+  run(OUTPUT base COMMAND ${code_command} --name copy)
+  string(REGEX REPLACE "^copy\t([0-9]+)\t.*" "\\1" base "${base}")
+  run(OUTPUT explained COMMAND ${code_command} ${base})
+  if(NOT explained STREQUAL "${base}\tcopy\t0\tCOPY_DISK_FULL\tDisk full\n")
+    message(FATAL_ERROR "${snag_code} ${base} printed [${explained}]")
+  endif()
+endfunction()
+
+expect_explained(${prefix}/${BINDIR}/snag-code)
+file(RENAME ${prefix} ${moved})
+expect_explained(${moved}/${BINDIR}/snag-code)

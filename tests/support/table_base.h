@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// Table bases for tests, from the names they stand for, by the library's own
+// rule: base_of("demo") is 0x79F9E900. A test that includes this needs the
+// library's src/ folder on its include path.
+#pragma once
+
+#include "tables/codes.h"
+
+#include <string_view>
+
+namespace snag_test {
+
+constexpr error_code base_of(std::string_view name) {
+    return snag_internal::base_of_name(name);
+}
+
+} // namespace snag_test

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "explanation.h"
+
+#include "table_name.h"
+#include "tables/codes.h"
+
+#include <cstring>
+
+namespace snag_tools {
+
+namespace {
+
+constexpr const char system_table[] = "errno";
+
+// The C library's symbolic name of a system error number, or null.
+const char *system_name(int number) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    return strerrorname_np(number);
+#else
+    (void)number;
+    return nullptr;
+#endif
+}
+
+// A number is the C library's when it has a name for it; 0 has "0", which
+// is no symbolic name.
+Explanation system_number(error_code code) {
+    const int offset = snag_internal::offset_of(code);
+    const char *name = system_name(offset);
+    Explanation explanation{code,         system_table,        offset,
+                            std::nullopt, error_message(code), name != nullptr};
+    if (name != nullptr &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+        explanation.name = name;
+    }
+    return explanation;
+}
+
+std::string lower(std::string text) {
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool matches(const Explanation &explanation, const std::vector<std::string> &words) {
+    const std::string haystack = lower(explanation.name.value_or("") + "\n" + explanation.text);
+    for (const std::string &word : words) {
+        if (haystack.find(lower(word)) == std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Explanation explain(error_code code, const Catalogue &catalogue) {
+    if (snag_internal::table_part_of(code) == 0) {
+        return system_number(code);
+    }
+    const int offset = snag_internal::offset_of(code);
+    Explanation explanation{code, table_name_of(code), offset, std::nullopt, {}, false};
+    const KnownTable *known = catalogue.table_of(code);
+    if (known != nullptr && static_cast<std::size_t>(offset) < known->description.entries.size()) {
+        const Entry &entry = known->description.entries[static_cast<std::size_t>(offset)];
+        explanation.name = known->description.prefix + entry.identifier;
+        explanation.text = entry.text;
+        explanation.explained = true;
+    } else {
+        // snag-code registers no table, so this is the fallback text.
+        explanation.text = error_message(code);
+    }
+    return explanation;
+}
+
+std::vector<Explanation> search(const std::vector<std::string> &words, const Catalogue &catalogue) {
+    std::vector<Explanation> found;
+    for (error_code number = 0; number <= snag_internal::offset_mask; ++number) {
+        const Explanation explanation = system_number(number);
+        if (explanation.explained && matches(explanation, words)) {
+            found.push_back(explanation);
+        }
+    }
+    for (const KnownTable &known : catalogue.tables()) {
+        error_code code = known.description.base;
+        for (std::size_t i = 0; i < known.description.entries.size(); ++i) {
+            Explanation explanation = explain(code++, catalogue);
+            if (matches(explanation, words)) {
+                found.push_back(std::move(explanation));
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace snag_tools

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// What snag-code says about one code.
+#pragma once
+
+#include "catalogue.h"
+
+#include <snag.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace snag_tools {
+
+struct Explanation {
+    error_code code;
+    std::string table; // the name that the code's bits show, or "errno"
+    int offset;
+    std::optional<std::string> name; // COPY_DISK_FULL, ENOENT
+    std::string text;                // as the description or the C library has it
+    bool explained;                  // false: a fallback text, and no name
+};
+
+// A code through the descriptions, or for 0..255 the C library; the text of
+// any other code is error_message's own fallback.
+Explanation explain(error_code code, const Catalogue &catalogue);
+
+// Every known code whose identifier or text contains each of the words,
+// ignoring case: the system numbers that the C library names first, then
+// the descriptions' entries in the order they were read.
+std::vector<Explanation> search(const std::vector<std::string> &words, const Catalogue &catalogue);
+
+} // namespace snag_tools

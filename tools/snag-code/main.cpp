@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+// snag-code: what an error code means, from the descriptions of its table or
+// the C library. See snag-code(1).
+#include "catalogue.h"
+#include "explanation.h"
+#include "output.h"
+#include "read_file.h"
+#include "shown.h"
+#include "table_name.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace snag_tools;
+
+constexpr int exit_unexplained = 1; // some code has neither a description nor a system name
+constexpr int exit_usage = 2;       // the command line, or a description, is wrong
+
+constexpr const char usage[] =
+    "usage: snag-code [-f FILE.errors]... [-d DIR]... [--json] CODE...\n"
+    "       snag-code [-f FILE.errors]... [-d DIR]... [--json] --search WORD...\n"
+    "       snag-code [--json] --name NAME\n"
+    "       snag-code --version\n"
+    "Explains error codes (decimal, 0x hexadecimal, negative): code, table, offset,\n"
+    "symbolic name and text, one line each, from the descriptions of FILE, of DIR,\n"
+    "of the folders in SNAG_ERRORS_PATH and of the installed tables.\n";
+
+struct UsageError {
+    std::string what;
+};
+
+// Bad input that is not a matter of usage: said without the usage text.
+struct InputError {
+    std::string what;
+};
+
+enum class Mode { codes, name, search };
+
+// One place where descriptions come from, in the order given.
+struct Source {
+    std::string path;
+    bool directory;
+    bool may_be_missing;
+};
+
+struct Options {
+    Mode mode = Mode::codes;
+    std::vector<Source> sources;
+    std::vector<std::string> arguments; // codes, words, or the name
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+bool looks_like_code(std::string_view argument) {
+    const std::string_view digits = argument.substr(argument.front() == '-' ? 1 : 0);
+    return !digits.empty() && digits.front() >= '0' && digits.front() <= '9';
+}
+
+Options options_of(int argc, char **argv) {
+    Options options;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 == argc) {
+                throw UsageError{std::string(argument) + " needs a value"};
+            }
+            return argv[++i];
+        };
+        if (options_ended || argument.empty() || argument.front() != '-' ||
+            looks_like_code(argument)) {
+            options.arguments.emplace_back(argument);
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (argument == "-h" || argument == "--help") {
+            options.help = true;
+            return options;
+        } else if (argument == "--version") {
+            options.version = true;
+            return options;
+        } else if (argument == "-f") {
+            options.sources.push_back({value(), false, false});
+        } else if (argument == "-d") {
+            options.sources.push_back({value(), true, false});
+        } else if (argument == "--json") {
+            options.json = true;
+        } else if (argument == "--name") {
+            options.mode = Mode::name;
+        } else if (argument == "--search") {
+            options.mode = Mode::search;
+        } else {
+            throw UsageError{"unknown option " + shown(argument)};
+        }
+    }
+    if (options.mode == Mode::name && options.arguments.size() != 1) {
+        throw UsageError{"--name takes one table name"};
+    }
+    if (options.arguments.empty()) {
+        throw UsageError{options.mode == Mode::search ? "--search needs a word" : "no code"};
+    }
+    return options;
+}
+
+// Decimal or 0x hexadecimal, either with a minus sign; hexadecimal takes any
+// 64-bit pattern, so 0xFFFFFFFFFFFFFFFF is -1.
+std::optional<error_code> code_of(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    std::string_view digits = text.substr(negative ? 1 : 0);
+    const bool hexadecimal =
+        digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    if (hexadecimal) {
+        digits.remove_prefix(2);
+    }
+    unsigned long long magnitude = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(),
+                                              magnitude, hexadecimal ? 16 : 10);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    if (!hexadecimal &&
+        magnitude > static_cast<unsigned long long>(INT64_MAX) + (negative ? 1 : 0)) {
+        return std::nullopt;
+    }
+    const unsigned long long bits = negative ? 0ULL - magnitude : magnitude;
+    return static_cast<error_code>(bits);
+}
+
+// Where the installed descriptions are: beside this program's prefix, found
+// from the program's own path, so that a moved prefix still finds its own.
+std::optional<std::string> installed_tables() {
+    const std::string tables = SNAG_CODE_INSTALLED_TABLES;
+    if (!tables.empty() && tables.front() == '/') {
+        return tables;
+    }
+    std::string self(PATH_MAX, '\0');
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= self.size()) {
+        return std::nullopt;
+    }
+    self.resize(static_cast<std::size_t>(length));
+    return self.substr(0, self.rfind('/') + 1) + tables;
+}
+
+std::vector<Source> every_source(const Options &options) {
+    std::vector<Source> sources = options.sources;
+    if (const char *path = std::getenv("SNAG_ERRORS_PATH")) {
+        std::string_view rest = path;
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view dir = rest.substr(0, colon);
+            if (!dir.empty()) {
+                sources.push_back({std::string(dir), true, true});
+            }
+            rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+        }
+    }
+    if (const auto installed = installed_tables()) {
+        sources.push_back({*installed, true, true});
+    }
+    return sources;
+}
+
+void print(FILE *stream, const std::string &text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int explain_name(const Options &options) {
+    const std::string &name = options.arguments.front();
+    if (const auto problem = table_name_problem(name)) {
+        throw InputError{*problem};
+    }
+    const error_code base = base_of_name(name);
+    print(stdout, options.json ? base_json_line(name, base) : base_tab_line(name, base));
+    return 0;
+}
+
+int run(const Options &options) {
+    if (options.mode == Mode::name) {
+        return explain_name(options);
+    }
+    std::vector<error_code> codes;
+    if (options.mode == Mode::codes) {
+        for (const std::string &argument : options.arguments) {
+            const auto code = code_of(argument);
+            if (!code) {
+                throw UsageError{"invalid code " + quoted(argument)};
+            }
+            codes.push_back(*code);
+        }
+    }
+
+    Catalogue catalogue;
+    try {
+        for (const Source &source : every_source(options)) {
+            if (source.directory) {
+                catalogue.add_directory(source.path, source.may_be_missing);
+            } else {
+                catalogue.add_file(source.path);
+            }
+        }
+    } catch (const ReadError &error) {
+        print(stderr, std::string("snag-code: ") + error.what() + "\n");
+        return exit_usage;
+    } catch (const DescriptionFileError &error) {
+        print(stderr, std::string(error.what()) + "\n");
+        return exit_usage;
+    }
+    for (const std::string &warning : catalogue.warnings()) {
+        print(stderr, "snag-code: warning: " + warning + "\n");
+    }
+
+    std::vector<Explanation> explanations;
+    if (options.mode == Mode::search) {
+        explanations = search(options.arguments, catalogue);
+    } else {
+        for (const error_code code : codes) {
+            explanations.push_back(explain(code, catalogue));
+        }
+    }
+    bool all_explained = options.mode != Mode::search || !explanations.empty();
+    for (const Explanation &explanation : explanations) {
+        print(stdout, options.json ? json_line(explanation) : tab_line(explanation));
+        all_explained = all_explained && explanation.explained;
+    }
+    return all_explained ? 0 : exit_unexplained;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    try {
+        const Options options = options_of(argc, argv);
+        if (options.help) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::fputs("snag-code " SNAG_TOOL_VERSION "\n", stdout);
+            return 0;
+        }
+        return run(options);
+    } catch (const UsageError &error) {
+        print(stderr, "snag-code: " + error.what + "\n" + usage);
+        return exit_usage;
+    } catch (const InputError &error) {
+        print(stderr, "snag-code: " + error.what + "\n");
+        return exit_usage;
+    }
+}
