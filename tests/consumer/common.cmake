@@ -51,8 +51,8 @@ function(expect_needed file)
   endif()
 endfunction()
 
-# What a program of the examples needs: the C library, and the shared
-# library unless it was built static.
+# What a program of the examples linked with snag::snag needs: the C
+# library, and the shared library unless snag::snag is the archive.
 function(expect_needed_by_c_example file)
   if(STATIC)
     expect_needed(${file} libc.so.6)
