@@ -1,4 +1,6 @@
-# Helpers of the consumer tests, which run as cmake -P scripts.
+# Helpers of the consumer tests, which run as cmake -P scripts. A script that
+# runs others includes this once.
+include_guard(GLOBAL)
 
 # The programs built for the target run through the emulator of a cross
 # build, if any.
