@@ -1,9 +1,10 @@
-# The manual: the pages of man/ (with the version filled in), and for every
-# other name in a page's NAME section a link page that sources it. Both are
-# laid out in ${PROJECT_BINARY_DIR}/man/man3 as they are installed, so that
-# the build tree's manual can be read (man -M) and checked before installing.
+# The manual: the pages of man/ (with the version and the release date filled
+# in), and for every other name in a page's NAME section a symbolic link to
+# that page. Both are laid out in ${PROJECT_BINARY_DIR}/man/man3 as they are
+# installed, so that the build tree's manual can be read (man -M) and checked
+# before installing.
 #
-# Sets SNAG_MAN_PAGES (the pages), SNAG_MAN_LINKS (the link pages) and
+# Sets SNAG_MAN_PAGES (the pages), SNAG_MAN_LINKS (the links) and
 # SNAG_MAN_DIR (the build tree's manual, holding man3/).
 set(SNAG_MAN_DIR ${PROJECT_BINARY_DIR}/man)
 file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.3)
@@ -24,7 +25,7 @@ foreach(source IN LISTS sources)
     # A name with a page of its own (snag, the overview) is not a link.
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/man/${name}.3)
       set(link ${SNAG_MAN_DIR}/man3/${name}.3)
-      file(CONFIGURE OUTPUT ${link} CONTENT ".so man3/${page_file}\n")
+      file(CREATE_LINK ${page_file} ${link} SYMBOLIC)
       list(APPEND SNAG_MAN_LINKS ${link})
     endif()
   endforeach()

@@ -14,14 +14,16 @@ static const char *const demo_messages[] = {
     "Device not ready",
 };
 
-static const struct error_table demo_table = {demo_messages, DEMO_BASE, 2};
+static const struct error_table demo_table = {demo_messages, DEMO_BASE,
+                                              2};
 
 static void show(error_code code) {
     printf("%-12lld %s\n", (long long)code, error_message(code));
 }
 
 int main(void) {
-    /* Registered at run time: error_message finds it in the dynamic list. */
+    /* Registered at run time: found by error_message in the dynamic
+     * list. */
     if (add_error_table(&demo_table) != 0) {
         fprintf(stderr, "demo: cannot register the table demo\n");
         return 1;
@@ -33,7 +35,8 @@ int main(void) {
     show(DEMO_NOT_READY);
     show(DEMO_BASE + 7);
 
-    /* A report: the program's name, a code and a detail, one line on stderr. */
+    /* A report: the program's name, a code and a detail, one line on
+     * stderr. */
     fflush(stdout);
     snag("demo", DEMO_DISK_FULL, "while writing %s", "out.dat");
 

@@ -1,6 +1,7 @@
 /* The messages of a generated table translated through gettext, as the
- * README shows it: with a catalogue of the text domain "copy" installed under
- * LOCALEDIR, the program prints them in the language of its locale. */
+ * README shows it: with a catalogue of the text domain "copy" installed
+ * under LOCALEDIR, the program prints them in the language of its
+ * locale. */
 #include "copy_errors.h"
 
 #include <stdio.h>
@@ -9,7 +10,7 @@
 #include <libintl.h>
 #include <locale.h>
 
-/* dgettext gives the catalogue's header for "", so "" stays as it is. */
+/* dgettext gives the catalogue's header for "": "" stays as it is. */
 static const char *translate(const char *text) {
     return text[0] != '\0' ? dgettext("copy", text) : text;
 }

@@ -20,6 +20,12 @@
 #ifndef SNAG_H
 #define SNAG_H
 
+/* The release this header belongs to. Releases 0.x all keep libsnag.so.0. */
+#define SNAG_VERSION_MAJOR 0
+#define SNAG_VERSION_MINOR 1
+#define SNAG_VERSION_PATCH 0
+#define SNAG_VERSION_STRING "0.1.0"
+
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>

@@ -1,4 +1,6 @@
-# Helpers of the consumer tests, which run as cmake -P scripts.
+# Helpers of the consumer tests, which run as cmake -P scripts. A script that
+# runs others includes this once.
+include_guard(GLOBAL)
 
 # The programs built for the target run through the emulator of a cross
 # build, if any.
@@ -51,8 +53,8 @@ function(expect_needed file)
   endif()
 endfunction()
 
-# What a program of the examples needs: the C library, and the shared
-# library unless it was built static.
+# What a program of the examples linked with snag::snag needs: the C
+# library, and the shared library unless snag::snag is the archive.
 function(expect_needed_by_c_example file)
   if(STATIC)
     expect_needed(${file} libc.so.6)

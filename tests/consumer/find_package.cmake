@@ -1,5 +1,6 @@
 # Configures, builds and runs a C and a C++ CMake project that find the
-# installed copy with find_package(snag CONFIG REQUIRED) and link snag::snag.
+# installed copy with find_package(snag CONFIG REQUIRED) and link snag::snag
+# (the C one also snag::snag_static).
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 file(REAL_PATH ${PREFIX}/${LIBDIR}/cmake/snag installed)
@@ -33,4 +34,6 @@ endforeach()
 
 expect_needed_by_c_example(${WORK}/find_package_C/usage-c)
 expect_example_output(usage-c ${WORK}/find_package_C/usage-c)
+expect_needed(${WORK}/find_package_C/usage-c-static libc.so.6)
+expect_example_output(usage-c ${WORK}/find_package_C/usage-c-static)
 expect_example_output(usage-cpp ${WORK}/find_package_CXX/usage-cpp)

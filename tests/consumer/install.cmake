@@ -12,6 +12,7 @@ set(missing "")
 foreach(file
     ${INCLUDEDIR}/snag.h
     ${INCLUDEDIR}/snag.hpp
+    ${LIBDIR}/libsnag.a
     ${LIBDIR}/pkgconfig/snag.pc
     ${LIBDIR}/cmake/snag/snagConfig.cmake
     ${LIBDIR}/cmake/snag/snagConfigVersion.cmake
@@ -32,14 +33,19 @@ if(missing)
   message(FATAL_ERROR "not installed: ${missing}")
 endif()
 
-set(lib ${PREFIX}/${LIBDIR})
-file(GLOB shared_objects ${lib}/libsnag.so*)
-if(STATIC)
-  if(NOT EXISTS ${lib}/libsnag.a OR shared_objects)
-    message(FATAL_ERROR "a static build installs libsnag.a alone, found: ${shared_objects}")
-  endif()
-  return()
+# Link pages are symbolic links to a page beside them.
+file(READ_SYMLINK ${PREFIX}/${MANDIR}/man3/et_list_lock.3 link)
+if(NOT link STREQUAL "error_message.3")
+  message(FATAL_ERROR "man3/et_list_lock.3 is not a symbolic link to error_message.3: [${link}]")
 endif()
+
+# snag.pc names no absolute prefix, so that the installed tree can move.
+file(STRINGS ${PREFIX}/${LIBDIR}/pkgconfig/snag.pc prefix_line REGEX "^prefix=")
+if(NOT prefix_line MATCHES "^prefix=\\$\\{pcfiledir\\}/")
+  message(FATAL_ERROR "snag.pc has ${prefix_line}, not one relative to \${pcfiledir}")
+endif()
+
+set(lib ${PREFIX}/${LIBDIR})
 
 # The development link and the SONAME link lead to the versioned file.
 file(READ_SYMLINK ${lib}/libsnag.so development_link)
