@@ -39,7 +39,11 @@ foreach(page IN LISTS pages)
     # mandoc marks bold and underlined characters by overstriking.
     string(ASCII 8 backspace)
     string(REGEX REPLACE ".${backspace}" "" text "${${renderer}_text}")
+    # Semicolons would split a line, and brackets would join lines: CMake
+    # does not split a list inside [ and ].
     string(REPLACE ";" "," text "${text}")
+    string(REPLACE "[" "(" text "${text}")
+    string(REPLACE "]" ")" text "${text}")
     string(REPLACE "\n" ";" lines "${text}")
     foreach(line IN LISTS lines)
       string(LENGTH "${line}" length)
