@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Counts the instructions of each benchmarked operation under callgrind:
 # exact and repeatable, so a regression shows even on a noisy machine.
 #

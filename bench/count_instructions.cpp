@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmarked operations, one per process, for counting their
 // instructions under callgrind (see count-instructions.sh):
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snag_right against the bare search of the same caller-owned list.
 #include "baselines.h"
 #include "calls.h"

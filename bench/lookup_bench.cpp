@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // error_message against the bare search, the same search inside the C
 // library's mutex, and strerror.
 #include "baselines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the benchmarks, then judges the goals by the medians of the run.
 //
 //   snag_bench [--smoke] [benchmark flags]

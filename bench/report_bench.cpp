@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default reporter writing one line to /dev/null, against the same line
 // as one fprintf and against the line written piece by piece.
 #include "baselines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookups of registered tables from one thread and from T at once, where T
 // is min(8, cores / 2); and a registration while T threads look codes up.
 #include "baselines.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # snag_add_error_table(TARGET <target> FILE <file.errors> [CXX] [INSTALL]
 #                      [POT <file.pot> [PACKAGE <name>] [PACKAGE_VERSION <version>]])
 #

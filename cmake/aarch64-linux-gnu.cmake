@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Arm Linux with Debian's aarch64-linux-gnu toolchain;
 # CTest runs the programs under qemu-user with the cross sysroot.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks every C and C++ source of the tree against .clang-format, changing
 # none. Run as: cmake -DCLANG_FORMAT= -DROOT= -P this
 if(NOT CLANG_FORMAT)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts beside the library (whose own rule is in
 # src/CMakeLists.txt): the headers, the CMake package, snag.pc and the manual.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The manual: the pages of man/ (with the version and the release date filled
 # in), and for every other name in a page's NAME section a symbolic link to
 # that page. Both are laid out in ${PROJECT_BINARY_DIR}/man/man3 as they are

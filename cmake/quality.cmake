@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Static analysis. With SNAG_CLANG_TIDY the library's own sources go through
 # clang-tidy (checks in the root .clang-tidy) as they compile, and any finding
 # fails the build. The target check-format checks every C and C++ source of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings for everything the project compiles; the library's own sources add
 # the stricter set of snag_strict_warnings.
 set(snag_warnings -Wall -Wextra -Wpedantic)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A small program using the library the way its callers do. */
 #include <snag.h>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The messages of a generated table translated through gettext, as the
  * README shows it: with a catalogue of the text domain "copy" installed
  * under LOCALEDIR, the program prints them in the language of its

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library used from C as the README and the manual show it. The
  * lines between the snippet markers are their code examples, word for
  * word. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library used from C++ as the README and the manual show it: codes
 // as std::error_code and a registration that removes its table when it
 // goes. The lines between the snippet markers are their code examples,

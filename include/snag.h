@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * snag.h - one common way to describe errors.
  *

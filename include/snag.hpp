@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * snag.hpp - the library for C++17 and later: error codes as std::error_code
  * and table registrations that undo themselves. Header-only, over snag.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two process-wide lists and the bracket around their use; the lock
 // itself is in list_lock.cpp.
 #include "api.h"

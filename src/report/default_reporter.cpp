@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default reporter: one line on stderr, "origin: message detail".
 #include "report/default_reporter.h"
 #include "report/stream_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reporter slot snag_hook and the operations that report through it.
 #include "report/default_reporter.h"
 

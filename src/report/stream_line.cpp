@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/stream_line.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // error_message: system texts, the process lists, and the fallback text;
 // also the translator slot that table texts pass through.
 #include "process_lists/list_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // add_error_table, remove_error_table, add_to_error_table, init_error_table:
 // the only writers of the dynamic list. Every new node goes to the head.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // error_table_name and the buffer of each thread that holds its result.
 #include "tables/codes.h"
 #include "tables/thread_text.h"

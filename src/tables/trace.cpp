@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace settings, read once from "SNAG_DEBUG" and "SNAG_DEBUG_FILE", and
 // the trace lines.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the built library's ABI: exactly the names of the exports list are
 # exported, all in the one version node; the SONAME; the C library as the only
 # dependency; no static constructors. Run as: cmake -DLIBRARY= -DEXPORTS= -DNM= -DREADELF= -P this

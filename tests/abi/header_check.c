@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The public header on its own must compile warning-free in every language
  * mode that callers use. Built with SNAG_HEADER_CHECK_NULL, it passes a null
  * table where the header says none is valid, and must draw a warning. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A program built without PIE gets its own copy of the library's exported
  * variables; the library must then use that copy. Links a node into _et_list
  * directly and checks that error_message finds it; stores a reporter into

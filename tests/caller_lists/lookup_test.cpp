@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "owned_list.h"
 #include "process_state.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers of the consumer tests, which run as cmake -P scripts. A script that
 # runs others includes this once.
 include_guard(GLOBAL)

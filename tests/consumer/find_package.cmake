@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures, builds and runs a C and a C++ CMake project that find the
 # installed copy with find_package(snag CONFIG REQUIRED) and link snag::snag
 # (the C one also snag::snag_static).

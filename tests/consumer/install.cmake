@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build tree into PREFIX and checks what lands there.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 

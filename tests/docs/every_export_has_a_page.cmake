@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless every name of the exports list has a manual page in man3/.
 # Run as: cmake -DEXPORTS= -DMAN3= -P this
 file(STRINGS ${EXPORTS} lines)

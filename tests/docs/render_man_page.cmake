@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders one manual page as man does for a terminal (link pages through
 # soelim, tables through tbl) and fails on any warning or error.
 # Run as: cmake -DGROFF= -DPAGE= -P this, in the directory that holds man3/.

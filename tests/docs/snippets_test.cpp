@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code examples of the README and of the manual pages against the
 // example programs they come from, which the build compiles and the consumer
 // tests run.

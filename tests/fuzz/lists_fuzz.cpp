@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller-owned lists: a script of initialize_error_table_r,
 // free_error_table and lookups, with bases up to the ends of the 64-bit range
 // and counts of every sign. snag_right is checked against a plain model;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // error_message and error_table_name over tables that the input builds: in
 // the static list, registered in the dynamic list, in both, or registered
 // twice; with bases that clash in their identity bits, counts of every sign

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over the inputs in the files and directories named on
 // the command line, as a plain program: every build replays the committed
 // corpora this way, with or without a fuzzer at hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reporter over arbitrary origins, codes and details passed as "%s",
 // through snag, snag_va, a null snag_hook and a replacement hook. Standard
 // error is a pipe while a report runs; each line read back must be exactly

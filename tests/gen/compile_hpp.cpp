@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated C++ header, used as its users do.
 #include "disk_errors.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table bases from names, as the tools and the tests compute them, against
 // the library's own names.
 #include "table_base.h"

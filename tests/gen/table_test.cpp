@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tables generated at build time by snag_add_error_table, in a program:
 // registered, then every message looked up through error_message and through
 // std::error_code, and translated through dgettext.

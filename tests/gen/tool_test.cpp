@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snag-gen run as its users run it: the output for a fixed input, byte for
 // byte, and what it says and leaves behind for bad input.
 #include "child_process.h"

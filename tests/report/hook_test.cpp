@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <snag.h>
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line end on files, pipes and terminals. On a pseudo-terminal the
 // master reads what the line discipline made of the bytes: with OPOST and
 // ONLCR set it turns "\n" into "\r\n" itself, so a carriage return of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On a SOCK_SEQPACKET socket every write(2) arrives as a record of its own,
 // so the records show how many writes a line took.
 #include "scenarios.h"

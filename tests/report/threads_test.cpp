@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports from several threads at once, some of them over-long, one thread
 // holding the list bracket around its reports: every line must arrive whole
 // and in its thread's order, and nothing may deadlock.

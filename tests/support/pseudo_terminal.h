@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A pseudo-terminal that a child process takes as its controlling terminal,
 // so that what the child writes to "/dev/tty" can be read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration and lookup from many threads at once, under the list lock.
 //
 // Threads look up only codes whose table is registered at that moment: the

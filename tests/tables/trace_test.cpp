@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registration trace reads its environment once per process, so every
 // case runs in a child process of its own (a DISABLED_ test of this binary),
 // with a fresh pseudo-terminal as its controlling terminal: whatever the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build and its checks need, if missing.
 set -euo pipefail
 cd "$(dirname "$0")"

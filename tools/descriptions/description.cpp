@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The description format, one line at a time:
 //   table NAME          the table's name, before any entry
 //   prefix P            optional, before any entry

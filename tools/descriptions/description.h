@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A table description: the contents of a .errors file once read.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // UTF-8 as message texts, translation templates and diagnostics need it.
 #pragma once
 

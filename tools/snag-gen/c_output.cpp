@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NAME.h and NAME.c: plain C99 that compiles as C++ too.
 #include "generation.h"
 #include "literals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NAME.hpp: the codes as an enum class that converts to std::error_code in
 // the category of snag.hpp. Enumerators are the identifiers in lower case,
 // without the prefix: DISK_FULL's is disk_errc::full. The standard headers

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the generators make from a description, and the names they share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snag-gen: error tables generated from a description file. See snag-gen(1).
 #include "description.h"
 #include "generation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A gettext template of a table's messages. Each message is one msgid, with
 // the identifiers and codes that use it as comments for translators; the
 // empty message has none, as the empty msgid is the header.
