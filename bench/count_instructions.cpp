@@ -77,7 +77,6 @@ struct Operation {
     long limit = 0;      // instructions; 0: no goal
 };
 
-constexpr error_code unregistered = 0x79F9E907;
 constexpr long table_name_limit = 150;
 
 std::vector<Operation> operations() {
@@ -96,9 +95,9 @@ std::vector<Operation> operations() {
     }
     // The fallback is rare: counted, but held to no goal.
     all.push_back(
-        {"error_message_fallback", run_error_message, Scene::code_only, 0, "C", unregistered});
-    all.push_back(
-        {"table_name", run_table_name, Scene::code_only, 0, "C", unregistered, table_name_limit});
+        {"error_message_fallback", run_error_message, Scene::code_only, 0, "C", unregistered_code});
+    all.push_back({"table_name", run_table_name, Scene::code_only, 0, "C", unregistered_code,
+                   table_name_limit});
     for (const int n : {1, 8, 64}) {
         const std::string of = "_last_of/" + std::to_string(n);
         all.push_back({"snag_right" + of, run_snag_right, Scene::caller_list, n});

@@ -3,12 +3,18 @@
 // instruction counter set up, so that both measure exactly the same scene.
 #pragma once
 
+#include "table_base.h"
+
 #include <snag.h>
 
 #include <array>
 #include <vector>
 
 namespace bench {
+
+// A code of the table "demo", which no scene registers: what the fallback
+// texts are timed and counted on.
+inline constexpr error_code unregistered_code = snag_test::base_of("demo") + 7;
 
 // Tables with distinct identity bits: table i has base (i + 1) * 256, so none
 // is a system code and each one is found only by its own codes. Each has a

@@ -151,7 +151,7 @@ const bench::Goals against_strerror{
 void text_of_unregistered(benchmark::State &state, const char *(*text_of)(error_code)) {
     text_of = opaque(text_of);
     const bench::Chain chain;
-    error_code code = 0x79F9E907; // table "demo", not registered
+    error_code code = bench::unregistered_code;
     for (auto _ : state) {
         code = chain.after(code, text_of(code));
     }

@@ -30,12 +30,12 @@ endif()
 
 # Fails unless the description gives every name of the exports list its
 # type: a name described by a bare declaration has no symbol id.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/exports.cmake)
 function(expect_every_export_described description)
-  file(STRINGS ${EXPORTS} lines)
+  snag_read_exports(${EXPORTS} names)
   set(undescribed "")
-  foreach(line IN LISTS lines)
-    string(STRIP "${line}" name)
-    if(name AND NOT name MATCHES "^#" AND NOT description MATCHES "elf-symbol-id='${name}@@")
+  foreach(name IN LISTS names)
+    if(NOT description MATCHES "elf-symbol-id='${name}@@")
       list(APPEND undescribed ${name})
     endif()
   endforeach()

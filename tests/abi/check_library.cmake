@@ -10,14 +10,8 @@ endforeach()
 
 set(failures "")
 
-file(STRINGS ${EXPORTS} lines)
-set(expected "")
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  if(line AND NOT line MATCHES "^#")
-    list(APPEND expected ${line})
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/exports.cmake)
+snag_read_exports(${EXPORTS} expected)
 list(SORT expected)
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}

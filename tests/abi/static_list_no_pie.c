@@ -9,6 +9,7 @@
 #include <string.h>
 
 static const char *const messages[] = {"first", "second"};
+/* Any base serves; this is the table "demo". */
 static const struct error_table table = {messages, 0x79F9E900, 2};
 static struct et_list node = {NULL, &table};
 
@@ -27,7 +28,7 @@ static void counting_reporter(const char *origin, error_code code, const char *f
 static int static_list_is_shared(void) {
     int failures = 0;
     _et_list = &node;
-    if (strcmp(error_message(0x79F9E901), "second") != 0) {
+    if (strcmp(error_message(table.base + 1), "second") != 0) {
         fprintf(stderr, "error_message did not see the program's _et_list\n");
         ++failures;
     }
@@ -43,8 +44,8 @@ static int hook_is_shared(void) {
         ++failures;
     }
     snag_hook = counting_reporter;
-    snag("abi", 0x79F9E901, NULL);
-    if (reports != 1 || reported_code != 0x79F9E901) {
+    snag("abi", table.base + 1, NULL);
+    if (reports != 1 || reported_code != table.base + 1) {
         fprintf(stderr, "snag did not call the reporter stored in the program's snag_hook\n");
         ++failures;
     }

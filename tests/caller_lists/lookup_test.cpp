@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "owned_list.h"
 #include "process_state.h"
+#include "table_base.h"
 
 #include <snag.h>
 
@@ -102,7 +103,7 @@ const char *shout(const char *) {
 TEST(ListLookup, ProcessWideStateIsIgnored) {
     snag_test::ProcessState saved;
     const char *const system_range_texts[] = {"s0", "s1", "s2"};
-    const error_table process_table{a_texts, 0x79F9E900, 3};
+    const error_table process_table{a_texts, snag_test::base_of("demo"), 3};
     et_list process_node{nullptr, &process_table};
     snag_test::link_front(_et_list, process_node);
     set_snag_gettext(shout);
@@ -110,7 +111,7 @@ TEST(ListLookup, ProcessWideStateIsIgnored) {
     OwnedList list;
     list.add(system_range_texts, 3, 0);
     EXPECT_EQ(snag_right(list.head, 1), system_range_texts[1]);
-    EXPECT_EQ(snag_right(list.head, 0x79F9E901), nullptr);
+    EXPECT_EQ(snag_right(list.head, process_table.base + 1), nullptr);
     char buffer[8];
     ASSERT_EQ(snag_right_r(list.head, 2, buffer, sizeof buffer), buffer);
     EXPECT_STREQ(buffer, "s2");

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The flat JSON reader of json.h.
 #include "json.h"
 
 #include <cstdlib>

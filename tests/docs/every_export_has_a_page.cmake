@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Fails unless every name of the exports list has a manual page in man3/.
 # Run as: cmake -DEXPORTS= -DMAN3= -P this
-file(STRINGS ${EXPORTS} lines)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/exports.cmake)
+snag_read_exports(${EXPORTS} names)
 set(missing "")
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" name)
-  if(name AND NOT name MATCHES "^#" AND NOT EXISTS ${MAN3}/${name}.3)
+foreach(name IN LISTS names)
+  if(NOT EXISTS ${MAN3}/${name}.3)
     list(APPEND missing ${name})
   endif()
 endforeach()

@@ -5,10 +5,11 @@
 // the line that the default reporter owes.
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "read_all.h"
+#include "table_base.h"
 
 #include <snag.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
 #include <string>
@@ -28,7 +29,7 @@ constexpr std::size_t max_origin = 512;
 constexpr std::size_t max_detail = 2048;
 
 const char *const messages[] = {"Disk full", "Device not ready", "", "%s%n%d %%"};
-const error_table table = {messages, 0x79F9E900, 4};
+const error_table table = {messages, snag_test::base_of("demo"), 4};
 et_list node = {nullptr, &table};
 
 int real_stderr = -1;
@@ -53,19 +54,9 @@ void set_up() {
     _et_list = &node;
 }
 
+// The pipe is non-blocking: this reads what the report wrote, and no more.
 std::string drain_pipe() {
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = read(pipe_read, chunk, sizeof chunk);
-        if (got > 0) {
-            text.append(chunk, static_cast<std::size_t>(got));
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return text;
-        }
-    }
+    return snag_test::read_all(pipe_read);
 }
 
 // What a replacement hook was handed.

@@ -7,6 +7,7 @@
 // after a while, so that a hang fails the test instead of stopping it.
 #include "busy_threads.h"
 #include "process_state.h"
+#include "table_base.h"
 
 #include <snag.h>
 
@@ -26,7 +27,7 @@ using snag_test::BusyThreads;
 const char *const static_texts[] = {"static zero", "static one"};
 const char *const shared_texts[] = {"shared zero", "shared one"};
 const char *const own_texts[] = {"own zero", "own one"};
-constexpr error_code static_base = 0x7A3B6500;
+constexpr error_code static_base = snag_test::base_of("disk");
 constexpr error_code shared_base = 0x12300;
 constexpr error_code child_base = 0x45600;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "process_state.h"
+#include "table_base.h"
 
 #include <snag.h>
 
@@ -11,7 +12,7 @@
 
 namespace report_test {
 
-inline constexpr error_code demo = 0x79F9E900;
+inline constexpr error_code demo = snag_test::base_of("demo");
 inline constexpr error_code disk_full = demo + 0;
 inline constexpr error_code long_message = demo + 1;
 inline constexpr error_code beyond_the_table = demo + 7;

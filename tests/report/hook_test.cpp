@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "table_base.h"
+
 #include <snag.h>
 
 #include <cstdarg>
@@ -103,11 +105,12 @@ TEST_F(Hook, ChainingAfterANullStoreReachesAReporter) {
 TEST_F(Hook, ReplacementReceivesTheRawArguments) {
     static const char origin[] = "copy";
     static const char format[] = "%d %s %c %.2f %lld";
+    constexpr error_code code = snag_test::base_of("demo") + 7;
     set_snag_hook(recording_hook);
-    snag(origin, 0x79F9E907, format, 42, "abc", 'z', 2.5, 1LL << 40);
+    snag(origin, code, format, 42, "abc", 'z', 2.5, 1LL << 40);
     EXPECT_EQ(received.calls, 1);
     EXPECT_EQ(received.origin, origin);
-    EXPECT_EQ(received.code, 0x79F9E907);
+    EXPECT_EQ(received.code, code);
     EXPECT_EQ(received.format, format);
     EXPECT_EQ(received.detail, "42 abc z 2.50 1099511627776");
 

@@ -4,13 +4,14 @@
 // ONLCR set it turns "\n" into "\r\n" itself, so a carriage return of the
 // reporter's own would show as "\r\r\n"; with either cleared the reporter
 // must write the carriage return.
+#include "pseudo_terminal.h"
+#include "read_all.h"
 #include "scenarios.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <termios.h>
@@ -35,28 +36,24 @@ std::string with_carriage_returns(const std::string &text) {
 // What the scenario shows on a pseudo-terminal whose output modes are the
 // usual ones less `cleared`.
 std::string on_terminal(const std::string &name, tcflag_t cleared) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char slave_name[128];
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
-        ptsname_r(master, slave_name, sizeof slave_name) != 0) {
+    snag_test::PseudoTerminal terminal;
+    if (!terminal.usable()) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
         return {};
     }
-    const int slave = open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int device = open(terminal.device(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios modes;
-    if (slave < 0 || tcgetattr(slave, &modes) != 0) {
-        ADD_FAILURE() << slave_name << ": " << std::strerror(errno);
+    if (device < 0 || tcgetattr(device, &modes) != 0) {
+        ADD_FAILURE() << terminal.device() << ": " << std::strerror(errno);
         return {};
     }
     modes.c_oflag |= OPOST | ONLCR;
     modes.c_oflag &= ~cleared;
-    EXPECT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+    EXPECT_EQ(tcsetattr(device, TCSANOW, &modes), 0);
 
-    const pid_t child = spawn_scenario(name, slave);
-    close(slave);
-    // Reads until the child's end is closed (then EIO).
-    std::string shown = snag_test::read_all(master);
-    close(master);
+    const pid_t child = spawn_scenario(name, device);
+    close(device);
+    std::string shown = terminal.read_until_hangup();
     EXPECT_EQ(snag_test::wait_for(child), 0);
     return shown;
 }

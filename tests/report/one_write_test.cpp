@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // On a SOCK_SEQPACKET socket every write(2) arrives as a record of its own,
 // so the records show how many writes a line took.
+#include "lines.h"
 #include "scenarios.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace report_test;
+using snag_test::lines_of;
 
 std::vector<std::string> records_of(const std::string &name) {
     int ends[2];

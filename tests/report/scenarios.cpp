@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The report scenarios and the child-process plumbing of scenarios.h.
 #include "scenarios.h"
 
 #include "demo_table.h"
@@ -220,16 +221,6 @@ snag_test::ChildRun run_scenario(const std::string &name, const std::function<vo
 pid_t spawn_scenario(const std::string &name, int fd) {
     return snag_test::spawn_test(scenario_test, {{std::string(scenario_variable) + "=" + name},
                                                  [fd] { dup2(fd, STDERR_FILENO); }});
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
 }
 
 void expect_same_bytes(const std::string &actual, const std::string &expected) {

@@ -31,9 +31,6 @@ snag_test::ChildRun run_scenario(const std::string &name,
 // Starts the scenario with fd as its stderr; returns the child's pid.
 pid_t spawn_scenario(const std::string &name, int fd);
 
-// Splits text after every newline.
-std::vector<std::string> lines_of(const std::string &text);
-
 // Compares long texts and names the first byte where they differ.
 void expect_same_bytes(const std::string &actual, const std::string &expected);
 

@@ -4,6 +4,7 @@
 // and in its thread's order, and nothing may deadlock.
 #include "child_process.h"
 #include "demo_table.h"
+#include "lines.h"
 
 #include <snag.h>
 
@@ -107,12 +108,7 @@ TEST(ReportThreads, EveryLineArrivesWholeAndInOrder) {
     const auto expected = expected_lines();
     std::map<std::string, std::vector<std::string>> arrived;
     std::vector<std::string> strays;
-    for (std::size_t start = 0; start < run.standard_error.size();) {
-        const std::size_t newline = run.standard_error.find('\n', start);
-        const std::size_t end =
-            newline == std::string::npos ? run.standard_error.size() : newline + 1;
-        std::string each = run.standard_error.substr(start, end - start);
-        start = end;
+    for (std::string &each : snag_test::lines_of(run.standard_error)) {
         const std::string origin = each.substr(0, each.find(": "));
         if (expected.count(origin) != 0) {
             arrived[origin].push_back(std::move(each));

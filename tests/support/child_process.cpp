@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+// Starting, waiting for and capturing child processes; see child_process.h.
 #include "child_process.h"
+#include "read_all.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -84,19 +86,6 @@ int wait_for(pid_t pid) {
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string read_all(int fd) {
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got > 0) {
-            text.append(chunk, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            return text;
-        }
-    }
 }
 
 ChildRun run_captured(const std::vector<std::string> &command,

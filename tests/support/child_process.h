@@ -31,9 +31,6 @@ pid_t spawn(const std::vector<std::string> &command, const std::vector<std::stri
 // Waits for the child: its exit status, or 128 + the signal that ended it.
 int wait_for(pid_t pid);
 
-// Reads fd to its end.
-std::string read_all(int fd);
-
 struct ChildRun {
     int status;
     std::string standard_error;

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The replacement malloc behind FailingAllocations, which fails while one
+// lives and otherwise hands the call on to the C library or a sanitizer.
 #include "failing_malloc.h"
 
 #include <cerrno>

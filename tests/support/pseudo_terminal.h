@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
-// A pseudo-terminal that a child process takes as its controlling terminal,
-// so that what the child writes to "/dev/tty" can be read back.
+// A pseudo-terminal for a child process, as its controlling terminal (what
+// it writes to "/dev/tty") or opened from device() as any descriptor of its
+// own; what the child writes there is read back on the controller's side.
 #pragma once
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Table bases for tests, from the names they stand for, by the library's own
-// rule: base_of("demo") is 0x79F9E900. A test that includes this needs the
-// library's src/ folder on its include path.
+// rule: base_of("demo") is 0x79F9E900. snag_test_basics puts the library's
+// src/ folder on the include path for it.
 #pragma once
 
 #include "tables/codes.h"

@@ -2,6 +2,8 @@
 // The library loaded with dlopen into a process whose threads already run:
 // a thread that existed before the load gets texts of its own at once, as
 // the threads made afterwards do. This program does not link the library.
+#include "table_base.h"
+
 #include <snag.h>
 
 #include <dlfcn.h>
@@ -14,6 +16,8 @@ namespace {
 
 using error_message_proc = const char *(*)(error_code);
 using error_table_name_proc = const char *(*)(error_code);
+
+constexpr error_code demo = snag_test::base_of("demo");
 
 struct Texts {
     const char *fallback = nullptr;
@@ -40,7 +44,7 @@ TEST(Dlopen, ThreadFromBeforeTheLoadGetsTextsOfItsOwn) {
     std::thread before_the_load([&] {
         loaded.wait();
         if (message != nullptr && table_name != nullptr) {
-            early = {message(0x79F9E907), table_name(256)};
+            early = {message(demo + 7), table_name(256)};
         }
         early_asked.count_down();
         late_asked.wait();
@@ -60,7 +64,7 @@ TEST(Dlopen, ThreadFromBeforeTheLoadGetsTextsOfItsOwn) {
     loaded.count_down();
     early_asked.wait();
     if (message != nullptr && table_name != nullptr) {
-        late = {message(0x79F9E9C8), table_name(-1)};
+        late = {message(demo + 200), table_name(-1)};
     }
     late_asked.count_down();
     before_the_load.join();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "process_state.h"
+#include "table_base.h"
 
 #include <snag.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using snag_test::link_front;
 
-constexpr error_code demo = 0x79F9E900; // the table "demo"
+constexpr error_code demo = snag_test::base_of("demo");
 
 // The table part whose name has the alphabet positions a, b, c, d.
 constexpr error_code fields_code(int a, int b, int c, int d) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "failing_malloc.h"
 #include "process_state.h"
+#include "table_base.h"
 
 #include <snag.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 using snag_test::link_front;
 
-constexpr error_code demo = 0x79F9E900; // the table "demo"
+constexpr error_code demo = snag_test::base_of("demo");
 
 const char *const demo_texts[] = {"zero", "one", "two"};
 const char *const other_texts[] = {"other zero", "other one"};

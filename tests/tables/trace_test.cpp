@@ -5,7 +5,10 @@
 // library writes to "/dev/tty" shows up there, and nothing should show up
 // where it does not belong.
 #include "child_process.h"
+#include "lines.h"
 #include "pseudo_terminal.h"
+#include "read_all.h"
+#include "table_base.h"
 
 #include <snag.h>
 
@@ -33,8 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr error_code demo = 0x79F9E900; // the table "demo"
-constexpr error_code init = 0x8E88EE00; // the table "init"
+constexpr error_code demo = snag_test::base_of("demo");
+constexpr error_code init = snag_test::base_of("init");
 const char *const demo_texts[] = {"zero", "one", "two"};
 const char *const other_texts[] = {"other zero"};
 
@@ -341,36 +344,22 @@ class Trace : public ::testing::Test {
     fs::path directory_;
 };
 
-// Lines in the trace file only; the terminal, stderr and "later" stay quiet.
-void expect_lines_in_file(const Seen &seen, const std::string &setting) {
-    EXPECT_EQ(seen.status, 0) << setting;
-    EXPECT_EQ(seen.trace_file, seen.expected) << setting;
-    EXPECT_EQ(seen.terminal, "") << setting;
-    EXPECT_EQ(seen.standard_error, "") << setting;
-    EXPECT_EQ(seen.later_file, std::nullopt) << setting;
-}
+// Where a run's trace lines must land. Wherever that is, the others stay
+// quiet: no trace file, nothing on the terminal, in "later" or on stderr.
+enum class Lands { in_file, on_terminal, nowhere };
 
-void expect_lines_on_terminal(const Seen &seen, const std::string &setting) {
+void expect_lines(Lands where, const Seen &seen, const std::string &setting) {
+    const std::optional<std::string> in_file =
+        where == Lands::in_file ? std::optional(seen.expected) : std::nullopt;
     EXPECT_EQ(seen.status, 0) << setting;
-    EXPECT_EQ(seen.terminal, seen.expected) << setting;
-    EXPECT_EQ(seen.trace_file, std::nullopt) << setting;
-    EXPECT_EQ(seen.standard_error, "") << setting;
-}
-
-void expect_silence(const Seen &seen, const std::string &setting) {
-    EXPECT_EQ(seen.status, 0) << setting;
-    EXPECT_EQ(seen.trace_file, std::nullopt) << setting;
+    EXPECT_EQ(seen.trace_file, in_file) << setting;
+    EXPECT_EQ(seen.terminal, where == Lands::on_terminal ? seen.expected : "") << setting;
     EXPECT_EQ(seen.later_file, std::nullopt) << setting;
-    EXPECT_EQ(seen.terminal, "") << setting;
     EXPECT_EQ(seen.standard_error, "") << setting;
 }
 
 std::vector<std::string> sorted_lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string each; std::getline(in, each);) {
-        lines.push_back(each);
-    }
+    std::vector<std::string> lines = snag_test::lines_of(text);
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -380,7 +369,8 @@ std::vector<std::string> sorted_lines(const std::string &text) {
 TEST_F(Trace, NumbersWithTheTraceBitTurnItOn) {
     for (const char *value : {"1", "0x1", "01", "4294967297", "0x8001", " 1", "\t0x1", "-1"}) {
         const std::string setting = std::string("SNAG_DEBUG=") + value;
-        expect_lines_in_file(run("RegistersAndRemoves", {setting, file_setting()}), setting);
+        expect_lines(Lands::in_file, run("RegistersAndRemoves", {setting, file_setting()}),
+                     setting);
     }
 }
 
@@ -389,7 +379,8 @@ TEST_F(Trace, OtherValuesOpenNothing) {
     for (const char *setting : {"SNAG_DEBUG", "SNAG_DEBUG=", "SNAG_DEBUG=0", "SNAG_DEBUG=1x",
                                 "SNAG_DEBUG=one", "SNAG_DEBUG=1 ", "SNAG_DEBUG=4294967296",
                                 "SNAG_DEBUG=18446744073709551616", "SNAG_DEBUG=0x8000"}) {
-        expect_silence(run("RegistersAndRemoves", {setting, file_setting()}), setting);
+        expect_lines(Lands::nowhere, run("RegistersAndRemoves", {setting, file_setting()}),
+                     setting);
     }
 }
 
@@ -414,7 +405,8 @@ TEST_F(Trace, FallsBackToTheTerminal) {
     const std::string unopenable = "SNAG_DEBUG_FILE=" + (directory_ / "missing" / "trace").string();
     for (const std::string &setting :
          {std::string("SNAG_DEBUG_FILE"), std::string("SNAG_DEBUG_FILE="), unopenable}) {
-        expect_lines_on_terminal(run("RegistersAndRemoves", {"SNAG_DEBUG=1", setting}), setting);
+        expect_lines(Lands::on_terminal, run("RegistersAndRemoves", {"SNAG_DEBUG=1", setting}),
+                     setting);
     }
 }
 
@@ -426,7 +418,8 @@ TEST_F(Trace, WithNeitherFileNorTerminalTracingIsOff) {
 }
 
 TEST_F(Trace, NonDumpableProcessIgnoresTheFile) {
-    expect_lines_on_terminal(run("NotDumpable", {"SNAG_DEBUG=1", file_setting()}), "not dumpable");
+    expect_lines(Lands::on_terminal, run("NotDumpable", {"SNAG_DEBUG=1", file_setting()}),
+                 "not dumpable");
 }
 
 TEST_F(Trace, DifferingRealAndEffectiveIdsIgnoreTheFile) {
@@ -436,14 +429,16 @@ TEST_F(Trace, DifferingRealAndEffectiveIdsIgnoreTheFile) {
     // Open to the child's other user, so that only the ID check keeps it out.
     fs::permissions(directory_, fs::perms::all);
     for (const char *child : {"GroupIdsDiffer", "UserIdsDiffer"}) {
-        expect_lines_on_terminal(run(child, {"SNAG_DEBUG=1", file_setting()}), child);
+        expect_lines(Lands::on_terminal, run(child, {"SNAG_DEBUG=1", file_setting()}), child);
     }
 }
 
 TEST_F(Trace, ReadsTheEnvironmentOnce) {
-    expect_lines_in_file(
-        run("ChangesTheEnvironmentAfterFirstUse", {"SNAG_DEBUG=1", file_setting()}), "on at first");
-    expect_silence(run("ChangesTheEnvironmentAfterFirstUse", {file_setting()}), "off at first");
+    expect_lines(Lands::in_file,
+                 run("ChangesTheEnvironmentAfterFirstUse", {"SNAG_DEBUG=1", file_setting()}),
+                 "on at first");
+    expect_lines(Lands::nowhere, run("ChangesTheEnvironmentAfterFirstUse", {file_setting()}),
+                 "off at first");
 }
 
 TEST_F(Trace, InitErrorTableDoesNotReadTheEnvironment) {
@@ -457,8 +452,9 @@ TEST_F(Trace, InitErrorTableDoesNotReadTheEnvironment) {
 TEST_F(Trace, AFifoWithoutReaderFallsBackToTheTerminal) {
     const fs::path fifo = directory_ / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-    expect_lines_on_terminal(
-        run("RegistersAndRemoves", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=" + fifo.string()}), "fifo");
+    expect_lines(Lands::on_terminal,
+                 run("RegistersAndRemoves", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=" + fifo.string()}),
+                 "fifo");
 }
 
 // A reader that never reads: the pipe fills up, and later lines are lost
@@ -497,7 +493,8 @@ TEST_F(Trace, EachLineIsWrittenAtOnce) {
 }
 
 TEST_F(Trace, ForkedChildrenDoNotRepeatLines) {
-    expect_lines_in_file(run("ForksAfterRegistering", {"SNAG_DEBUG=1", file_setting()}), "fork");
+    expect_lines(Lands::in_file, run("ForksAfterRegistering", {"SNAG_DEBUG=1", file_setting()}),
+                 "fork");
 }
 
 TEST_F(Trace, LinesOfSeveralProcessesStayWhole) {
@@ -508,8 +505,8 @@ TEST_F(Trace, LinesOfSeveralProcessesStayWhole) {
 }
 
 TEST_F(Trace, TheFileIsClosedOnExecAndAppendedTo) {
-    expect_lines_in_file(run("ChecksTheDescriptor", {"SNAG_DEBUG=1", file_setting()}),
-                         "descriptor");
+    expect_lines(Lands::in_file, run("ChecksTheDescriptor", {"SNAG_DEBUG=1", file_setting()}),
+                 "descriptor");
 }
 
 TEST_F(Trace, LinesComeOutInOrderWithReports) {
