@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // What the library's operations are measured against: the same work written
 // out plainly in the benchmark, without the library.
 #pragma once

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // The tables, lists and process settings that the benchmarks and the
 // instruction counter set up, so that both measure exactly the same scene.
 #pragma once

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // The goals that a run of the benchmarks is judged by. Every goal compares
 // two benchmarks of the same run, except a time limit (TimeLimit) that is
 // an absolute bound.

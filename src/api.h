@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // The public interface as the library itself sees it: every name declared in
 // snag.h gets default visibility here, so that the version script can export
 // it; everything else in the library stays hidden.

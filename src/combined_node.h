@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // A list node that carries its own table in the same allocation: one malloc,
 // one free, and only the messages array stays the caller's.
 #pragma once

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // The reporter that snag_hook holds unless a program installs its own.
 #pragma once
 

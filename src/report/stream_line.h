@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // One line for a stdio stream, handed to the stream's file in one write(2).
 //
 // Lines that several threads or processes write piece by piece interleave,

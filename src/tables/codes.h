@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // How a code is read: offset, table part, identity bits, and the alphabet of
 // table names. Every rule about the shape of a code lives here.
 #pragma once

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // The registration trace: switched on from the environment, for
 // add_error_table and remove_error_table only.
 //

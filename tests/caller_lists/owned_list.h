@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // A caller-owned list that frees its nodes when the test ends.
 #pragma once
 

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // A failed expectation in a fuzz target: say which and abort, so that
 // libFuzzer keeps the input as a crash and the replay driver fails.
 #pragma once

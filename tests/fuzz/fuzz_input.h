@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Reads a fuzz input as a stream of small values. Past the end every value is
 // zero and every text empty, so any input, however short, is a valid script.
 #pragma once

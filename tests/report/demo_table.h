@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // The table "demo" that the report tests link into _et_list.
 #pragma once
 

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Reports made in a child process of their own, so that its stderr can be a
 // pipe, a file, a socket or a terminal, and what arrived there compared with
 // the bytes the default reporter must write.

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Runs one test of this binary again in a process of its own: for behaviour
 // that depends on what a process did first, or on its environment, terminal
 // or identity.

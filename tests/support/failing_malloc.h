@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // An allocator that fails on demand. The test binary's malloc takes the
 // place of the C library's for the whole process, the library included; while
 // a FailingAllocations object lives, every malloc returns null.

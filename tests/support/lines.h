@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Cutting captured output into lines, to compare it line by line.
 #pragma once
 

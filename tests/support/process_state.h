@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Restores the library's process-wide slots after a test, so that the tests
 // of one binary also pass when they all run in one process.
 #pragma once

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // A pseudo-terminal for a child process, as its controlling terminal (what
 // it writes to "/dev/tty") or opened from device() as any descriptor of its
 // own; what the child writes there is read back on the controller's side.

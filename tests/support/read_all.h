@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Reading a descriptor out, for tests and fuzz targets alike (it needs no
 // GoogleTest, so the fuzz targets link it too).
 #pragma once

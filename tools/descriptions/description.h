@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // A table description: the contents of a .errors file once read.
 #pragma once
 

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // What may name a macro, an object or an enumerator in the generated code.
 #pragma once
 

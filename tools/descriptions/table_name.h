@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Table names as descriptions and the tools' command lines give them. The
 // rules from a name to its base and back are the library's own
 // (src/tables/codes.h).

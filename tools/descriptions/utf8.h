@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // UTF-8 as message texts, translation templates and diagnostics need it.
 #pragma once
 

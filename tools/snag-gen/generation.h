@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // What the generators make from a description, and the names they share.
 #pragma once
 

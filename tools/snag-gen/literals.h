@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // Message texts written back as string literals that hold exactly their bytes.
 #pragma once
 
