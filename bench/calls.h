@@ -23,9 +23,9 @@ Function *opaque(Function *function) {
 // caller waits for its text, and not how many independent calls the
 // processor overlaps, which swings by half with where the code happens to
 // lie in memory.
-class Chain {
+class call_chain {
   public:
-    Chain() { benchmark::DoNotOptimize(zero_); }
+    call_chain() { benchmark::DoNotOptimize(zero_); }
     template <typename Integer, typename Result>
     Integer after(Integer argument, const Result *result) const {
         return argument + static_cast<Integer>(reinterpret_cast<std::uintptr_t>(result) & zero_);

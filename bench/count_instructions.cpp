@@ -65,72 +65,73 @@ void run_piecewise_line() {
     report_piecewise(report_origin, error_message(subject_code), report_format, report_argument);
 }
 
-enum class Scene { code_only, dynamic_list, caller_list, report_to_null };
+enum class subject_scene { code_only, dynamic_list, caller_list, report_to_null };
 
-struct Operation {
+struct counted_operation {
     std::string name;
     void (*run)();
-    Scene scene = Scene::code_only;
+    subject_scene scene = subject_scene::code_only;
     int tables = 0;
     const char *locale = "C";
-    error_code code = 0; // for Scene::code_only
+    error_code code = 0; // for subject_scene::code_only
     long limit = 0;      // instructions; 0: no goal
 };
 
 constexpr long table_name_limit = 150;
 
-std::vector<Operation> operations() {
-    std::vector<Operation> all = {{"nothing", nothing}};
+std::vector<counted_operation> operations() {
+    std::vector<counted_operation> all = {{"nothing", nothing}};
     for (const int n : {1, 8, 64, 512}) {
         const std::string of = "_last_of/" + std::to_string(n);
-        all.push_back({"error_message" + of, run_error_message, Scene::dynamic_list, n});
-        all.push_back({"bare_loop" + of, run_bare_loop, Scene::dynamic_list, n});
-        all.push_back({"mutex_loop" + of, run_mutex_loop, Scene::dynamic_list, n});
+        all.push_back({"error_message" + of, run_error_message, subject_scene::dynamic_list, n});
+        all.push_back({"bare_loop" + of, run_bare_loop, subject_scene::dynamic_list, n});
+        all.push_back({"mutex_loop" + of, run_mutex_loop, subject_scene::dynamic_list, n});
     }
     for (const char *locale : {"C", "C.UTF-8"}) {
         const std::string in = std::string("/") + locale;
-        all.push_back({"strerror_enoent" + in, run_strerror, Scene::code_only, 0, locale, ENOENT});
         all.push_back(
-            {"error_message_enoent" + in, run_error_message, Scene::code_only, 0, locale, ENOENT});
+            {"strerror_enoent" + in, run_strerror, subject_scene::code_only, 0, locale, ENOENT});
+        all.push_back({"error_message_enoent" + in, run_error_message, subject_scene::code_only, 0,
+                       locale, ENOENT});
     }
     // The fallback is rare: counted, but held to no goal.
-    all.push_back(
-        {"error_message_fallback", run_error_message, Scene::code_only, 0, "C", unregistered_code});
-    all.push_back({"table_name", run_table_name, Scene::code_only, 0, "C", unregistered_code,
-                   table_name_limit});
+    all.push_back({"error_message_fallback", run_error_message, subject_scene::code_only, 0, "C",
+                   unregistered_code});
+    all.push_back({"table_name", run_table_name, subject_scene::code_only, 0, "C",
+                   unregistered_code, table_name_limit});
     for (const int n : {1, 8, 64}) {
         const std::string of = "_last_of/" + std::to_string(n);
-        all.push_back({"snag_right" + of, run_snag_right, Scene::caller_list, n});
-        all.push_back({"range_loop" + of, run_range_loop, Scene::caller_list, n});
+        all.push_back({"snag_right" + of, run_snag_right, subject_scene::caller_list, n});
+        all.push_back({"range_loop" + of, run_range_loop, subject_scene::caller_list, n});
     }
-    all.push_back({"snag_line", run_snag_line, Scene::report_to_null, 1});
-    all.push_back({"one_shot_line", run_one_shot_line, Scene::report_to_null, 1});
-    all.push_back({"piecewise_line", run_piecewise_line, Scene::report_to_null, 1});
+    all.push_back({"snag_line", run_snag_line, subject_scene::report_to_null, 1});
+    all.push_back({"one_shot_line", run_one_shot_line, subject_scene::report_to_null, 1});
+    all.push_back({"piecewise_line", run_piecewise_line, subject_scene::report_to_null, 1});
     return all;
 }
 
-int measure(const Operation &operation, long repetitions) {
-    const ProgramLocale locale(operation.locale);
+int measure(const counted_operation &operation, long repetitions) {
+    const scoped_locale locale(operation.locale);
     if (!locale.ok()) {
         std::fprintf(stderr, "locale %s not available\n", operation.locale);
         return 1;
     }
-    const NumberedTables tables(operation.tables);
-    std::optional<HandLinkedDynamicList> dynamic_list;
-    std::optional<CallerList> caller_list;
-    std::optional<StderrToDevNull> quiet;
+    const numbered_tables tables(operation.tables);
+    std::optional<hand_linked_dynamic_list> dynamic_list;
+    std::optional<caller_owned_list> caller_list;
+    std::optional<stderr_to_dev_null> quiet;
     subject_code = operation.tables > 0 ? tables.last_code() : operation.code;
     switch (operation.scene) {
-    case Scene::code_only:
+    case subject_scene::code_only:
         break;
-    case Scene::dynamic_list:
+    case subject_scene::dynamic_list:
         dynamic_list.emplace(tables);
         break;
-    case Scene::caller_list:
+    case subject_scene::caller_list:
         caller_list.emplace(tables);
         subject_list = caller_list->head();
         break;
-    case Scene::report_to_null:
+    case subject_scene::report_to_null:
         dynamic_list.emplace(tables);
         quiet.emplace();
         break;
@@ -143,9 +144,9 @@ int measure(const Operation &operation, long repetitions) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::vector<Operation> all = operations();
+    const std::vector<counted_operation> all = operations();
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        for (const Operation &operation : all) {
+        for (const counted_operation &operation : all) {
             std::printf("%s %ld\n", operation.name.c_str(), operation.limit);
         }
         return 0;
@@ -154,7 +155,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s --list | NAME REPETITIONS\n", argv[0]);
         return 2;
     }
-    for (const Operation &operation : all) {
+    for (const counted_operation &operation : all) {
         if (operation.name == argv[1]) {
             return measure(operation, std::strtol(argv[2], nullptr, 10));
         }

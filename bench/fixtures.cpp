@@ -9,17 +9,17 @@
 
 namespace bench {
 
-NumberedTables::NumberedTables(int count)
+numbered_tables::numbered_tables(int count)
     : messages_(static_cast<std::size_t>(count),
-                Messages{"Disk full", "Device not ready", "Read-only medium", "Lost"}) {
+                message_array{"Disk full", "Device not ready", "Read-only medium", "Lost"}) {
     tables_.reserve(messages_.size());
     for (int i = 0; i < count; ++i) {
         tables_.push_back({messages_[static_cast<std::size_t>(i)].data(), error_code{i + 1} * 256,
-                           static_cast<std::int32_t>(Messages{}.size())});
+                           static_cast<std::int32_t>(message_array{}.size())});
     }
 }
 
-HandLinkedDynamicList::HandLinkedDynamicList(const NumberedTables &tables)
+hand_linked_dynamic_list::hand_linked_dynamic_list(const numbered_tables &tables)
     : nodes_(static_cast<std::size_t>(tables.size())), saved_(_et_dynamic_list) {
     et_list *next = nullptr;
     for (int i = tables.size() - 1; i >= 0; --i) {
@@ -30,33 +30,33 @@ HandLinkedDynamicList::HandLinkedDynamicList(const NumberedTables &tables)
     _et_dynamic_list = next;
 }
 
-HandLinkedDynamicList::~HandLinkedDynamicList() {
+hand_linked_dynamic_list::~hand_linked_dynamic_list() {
     _et_dynamic_list = saved_;
 }
 
-RegisteredTables::RegisteredTables(const NumberedTables &tables) : tables_(tables) {
+registered_tables::registered_tables(const numbered_tables &tables) : tables_(tables) {
     for (int i = tables.size() - 1; i >= 0; --i) {
         add_error_table(&tables[i]);
     }
 }
 
-RegisteredTables::~RegisteredTables() {
+registered_tables::~registered_tables() {
     for (int i = 0; i < tables_.size(); ++i) {
         remove_error_table(&tables_[i]);
     }
 }
 
-CallerList::CallerList(const NumberedTables &tables) {
+caller_owned_list::caller_owned_list(const numbered_tables &tables) {
     for (int i = 0; i < tables.size(); ++i) {
         initialize_error_table_r(&head_, tables[i].messages, tables[i].count, tables[i].base);
     }
 }
 
-CallerList::~CallerList() {
+caller_owned_list::~caller_owned_list() {
     free_error_table(head_);
 }
 
-StderrToDevNull::StderrToDevNull() : saved_(-1) {
+stderr_to_dev_null::stderr_to_dev_null() : saved_(-1) {
     std::fflush(stderr);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0) {
@@ -69,7 +69,7 @@ StderrToDevNull::StderrToDevNull() : saved_(-1) {
     close(null);
 }
 
-StderrToDevNull::~StderrToDevNull() {
+stderr_to_dev_null::~stderr_to_dev_null() {
     if (saved_ >= 0) {
         std::fflush(stderr);
         dup2(saved_, STDERR_FILENO);
@@ -77,9 +77,9 @@ StderrToDevNull::~StderrToDevNull() {
     }
 }
 
-ProgramLocale::ProgramLocale(const char *name) : ok_(std::setlocale(LC_ALL, name) != nullptr) {}
+scoped_locale::scoped_locale(const char *name) : ok_(std::setlocale(LC_ALL, name) != nullptr) {}
 
-ProgramLocale::~ProgramLocale() {
+scoped_locale::~scoped_locale() {
     std::setlocale(LC_ALL, "C");
 }
 

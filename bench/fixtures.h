@@ -20,29 +20,29 @@ inline constexpr error_code unregistered_code = snag_test::base_of("demo") + 7;
 // is a system code and each one is found only by its own codes. Each has a
 // messages array of its own (lists keep one table per array); entry 0 of
 // every table reads "Disk full".
-class NumberedTables {
+class numbered_tables {
   public:
-    explicit NumberedTables(int count);
+    explicit numbered_tables(int count);
     int size() const { return static_cast<int>(tables_.size()); }
     const error_table &operator[](int i) const { return tables_[static_cast<std::size_t>(i)]; }
     // A code with a message in the table that is searched last.
     error_code last_code() const { return tables_.back().base; }
 
   private:
-    using Messages = std::array<const char *, 4>;
-    std::vector<Messages> messages_;
+    using message_array = std::array<const char *, 4>;
+    std::vector<message_array> messages_;
     std::vector<error_table> tables_;
 };
 
 // Makes _et_dynamic_list a list of the tables, linked by hand, table 0 at
 // the head and the last table the last node; restores the list when
 // destroyed.
-class HandLinkedDynamicList {
+class hand_linked_dynamic_list {
   public:
-    explicit HandLinkedDynamicList(const NumberedTables &tables);
-    ~HandLinkedDynamicList();
-    HandLinkedDynamicList(const HandLinkedDynamicList &) = delete;
-    HandLinkedDynamicList &operator=(const HandLinkedDynamicList &) = delete;
+    explicit hand_linked_dynamic_list(const numbered_tables &tables);
+    ~hand_linked_dynamic_list();
+    hand_linked_dynamic_list(const hand_linked_dynamic_list &) = delete;
+    hand_linked_dynamic_list &operator=(const hand_linked_dynamic_list &) = delete;
 
   private:
     std::vector<et_list> nodes_;
@@ -51,25 +51,25 @@ class HandLinkedDynamicList {
 
 // Registers the tables with add_error_table, the last table first, so that
 // it ends up as the last node; removes them again when destroyed.
-class RegisteredTables {
+class registered_tables {
   public:
-    explicit RegisteredTables(const NumberedTables &tables);
-    ~RegisteredTables();
-    RegisteredTables(const RegisteredTables &) = delete;
-    RegisteredTables &operator=(const RegisteredTables &) = delete;
+    explicit registered_tables(const numbered_tables &tables);
+    ~registered_tables();
+    registered_tables(const registered_tables &) = delete;
+    registered_tables &operator=(const registered_tables &) = delete;
 
   private:
-    const NumberedTables &tables_;
+    const numbered_tables &tables_;
 };
 
 // A list that the caller owns, built with initialize_error_table_r in table
 // order, so that the last table is the last node; freed when destroyed.
-class CallerList {
+class caller_owned_list {
   public:
-    explicit CallerList(const NumberedTables &tables);
-    ~CallerList();
-    CallerList(const CallerList &) = delete;
-    CallerList &operator=(const CallerList &) = delete;
+    explicit caller_owned_list(const numbered_tables &tables);
+    ~caller_owned_list();
+    caller_owned_list(const caller_owned_list &) = delete;
+    caller_owned_list &operator=(const caller_owned_list &) = delete;
     const et_list *head() const { return head_; }
 
   private:
@@ -77,12 +77,12 @@ class CallerList {
 };
 
 // Points file descriptor 2 at /dev/null while alive.
-class StderrToDevNull {
+class stderr_to_dev_null {
   public:
-    StderrToDevNull();
-    ~StderrToDevNull();
-    StderrToDevNull(const StderrToDevNull &) = delete;
-    StderrToDevNull &operator=(const StderrToDevNull &) = delete;
+    stderr_to_dev_null();
+    ~stderr_to_dev_null();
+    stderr_to_dev_null(const stderr_to_dev_null &) = delete;
+    stderr_to_dev_null &operator=(const stderr_to_dev_null &) = delete;
     bool ok() const { return saved_ >= 0; }
 
   private:
@@ -90,12 +90,12 @@ class StderrToDevNull {
 };
 
 // Switches every locale category to name while alive, then back to "C".
-class ProgramLocale {
+class scoped_locale {
   public:
-    explicit ProgramLocale(const char *name);
-    ~ProgramLocale();
-    ProgramLocale(const ProgramLocale &) = delete;
-    ProgramLocale &operator=(const ProgramLocale &) = delete;
+    explicit scoped_locale(const char *name);
+    ~scoped_locale();
+    scoped_locale(const scoped_locale &) = delete;
+    scoped_locale &operator=(const scoped_locale &) = delete;
     bool ok() const { return ok_; }
 
   private:

@@ -12,19 +12,19 @@ namespace bench {
 
 namespace {
 
-struct Registry {
-    std::vector<RatioGoal> ratios;
-    std::vector<SlopeGoal> slopes;
-    std::vector<ThroughputRatio> throughputs;
-    std::vector<TimeLimit> limits;
+struct goal_registry {
+    std::vector<ratio_goal> ratios;
+    std::vector<slope_goal> slopes;
+    std::vector<throughput_ratio> throughputs;
+    std::vector<time_limit> limits;
 };
 
-Registry &registry() {
-    static Registry goals;
+goal_registry &registry() {
+    static goal_registry goals;
     return goals;
 }
 
-struct Result {
+struct run_result {
     double nanoseconds = 0;      // CPU time per iteration
     double real_nanoseconds = 0; // wall-clock time per iteration
     double items_per_second = 0;
@@ -57,9 +57,9 @@ double nanoseconds_per(benchmark::TimeUnit unit) {
 
 // Prints as the console reporter does and keeps each benchmark's median, or
 // its only run when there are no repetitions.
-class CollectingReporter : public benchmark::ConsoleReporter {
+class collecting_reporter : public benchmark::ConsoleReporter {
   public:
-    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    collecting_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
@@ -72,7 +72,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
             if (!median && !single) {
                 continue;
             }
-            Result &result = results[key_of(run)];
+            run_result &result = results[key_of(run)];
             result.nanoseconds = run.GetAdjustedCPUTime() * nanoseconds_per(run.time_unit);
             result.real_nanoseconds = run.GetAdjustedRealTime() * nanoseconds_per(run.time_unit);
             const auto items = run.counters.find("items_per_second");
@@ -80,28 +80,28 @@ class CollectingReporter : public benchmark::ConsoleReporter {
             result.median = median;
         }
     }
-    std::map<std::string, Result> results;
+    std::map<std::string, run_result> results;
     int failures = 0;
 };
 
-class Judgement {
+class goal_judgement {
   public:
-    explicit Judgement(const std::map<std::string, Result> &results) : results_(results) {}
+    explicit goal_judgement(const std::map<std::string, run_result> &results) : results_(results) {}
 
-    void ratio(const RatioGoal &goal) {
-        const Result *subject = find(goal.subject);
-        const Result *baseline = find(goal.baseline);
+    void ratio(const ratio_goal &goal) {
+        const run_result *subject = find(goal.subject);
+        const run_result *baseline = find(goal.baseline);
         if (subject == nullptr || baseline == nullptr) {
             return;
         }
         line(goal.what, subject->nanoseconds, baseline->nanoseconds, "ns", goal.limit);
     }
 
-    void slope(const SlopeGoal &goal) {
-        const Result *subject_low = find(goal.subject_low);
-        const Result *subject_high = find(goal.subject_high);
-        const Result *baseline_low = find(goal.baseline_low);
-        const Result *baseline_high = find(goal.baseline_high);
+    void slope(const slope_goal &goal) {
+        const run_result *subject_low = find(goal.subject_low);
+        const run_result *subject_high = find(goal.subject_high);
+        const run_result *baseline_low = find(goal.baseline_low);
+        const run_result *baseline_high = find(goal.baseline_high);
         if (!subject_low || !subject_high || !baseline_low || !baseline_high) {
             return;
         }
@@ -112,18 +112,18 @@ class Judgement {
         line(goal.what, subject, baseline, "ns/table", goal.limit);
     }
 
-    void throughput(const ThroughputRatio &goal) {
-        const Result *subject = find(goal.subject);
-        const Result *baseline = find(goal.baseline);
+    void throughput(const throughput_ratio &goal) {
+        const run_result *subject = find(goal.subject);
+        const run_result *baseline = find(goal.baseline);
         if (subject == nullptr || baseline == nullptr) {
             return;
         }
         line(goal.what, subject->items_per_second / 1e6, baseline->items_per_second / 1e6, "M/s",
-             goal.at_least, Bound::at_least);
+             goal.at_least, bound_kind::at_least);
     }
 
-    void limit(const TimeLimit &goal) {
-        const Result *subject = find(goal.subject);
+    void limit(const time_limit &goal) {
+        const run_result *subject = find(goal.subject);
         if (subject == nullptr) {
             return;
         }
@@ -151,21 +151,21 @@ class Judgement {
     }
 
   private:
-    const Result *find(const std::string &name) const {
+    const run_result *find(const std::string &name) const {
         const auto found = results_.find(name);
         return found != results_.end() ? &found->second : nullptr;
     }
 
-    enum class Bound { at_most, at_least };
+    enum class bound_kind { at_most, at_least };
 
     // A limit of 0 shows the ratio without judging it.
     void line(const std::string &what, double subject, double baseline, const char *unit,
-              double limit, Bound bound = Bound::at_most) {
+              double limit, bound_kind bound = bound_kind::at_most) {
         const double ratio = subject / baseline;
         char goal[16] = "";
         const char *held = "";
         if (limit > 0) {
-            const bool at_most = bound == Bound::at_most;
+            const bool at_most = bound == bound_kind::at_most;
             std::snprintf(goal, sizeof goal, "%s %.2f", at_most ? "<=" : ">=", limit);
             const bool holds = at_most ? ratio <= limit : ratio >= limit;
             held = holds ? "yes" : "NO";
@@ -175,46 +175,46 @@ class Judgement {
                     baseline, unit, ratio, goal, held);
     }
 
-    const std::map<std::string, Result> &results_;
+    const std::map<std::string, run_result> &results_;
     int failed_ = 0;
 };
 
 } // namespace
 
-Goals::Goals(std::initializer_list<RatioGoal> ratios) {
+goal_set::goal_set(std::initializer_list<ratio_goal> ratios) {
     registry().ratios.insert(registry().ratios.end(), ratios);
 }
-Goals::Goals(std::initializer_list<SlopeGoal> slopes) {
+goal_set::goal_set(std::initializer_list<slope_goal> slopes) {
     registry().slopes.insert(registry().slopes.end(), slopes);
 }
-Goals::Goals(const std::vector<RatioGoal> &ratios) {
+goal_set::goal_set(const std::vector<ratio_goal> &ratios) {
     registry().ratios.insert(registry().ratios.end(), ratios.begin(), ratios.end());
 }
-Goals::Goals(std::initializer_list<ThroughputRatio> throughputs) {
+goal_set::goal_set(std::initializer_list<throughput_ratio> throughputs) {
     registry().throughputs.insert(registry().throughputs.end(), throughputs);
 }
-Goals::Goals(std::initializer_list<TimeLimit> limits) {
+goal_set::goal_set(std::initializer_list<time_limit> limits) {
     registry().limits.insert(registry().limits.end(), limits);
 }
 
 int run_and_judge(bool judge) {
-    CollectingReporter reporter;
+    collecting_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     int failed_goals = 0;
     if (judge) {
-        Judgement judgement(reporter.results);
-        Judgement::header();
-        for (const RatioGoal &goal : registry().ratios) {
+        goal_judgement judgement(reporter.results);
+        goal_judgement::header();
+        for (const ratio_goal &goal : registry().ratios) {
             judgement.ratio(goal);
         }
-        for (const SlopeGoal &goal : registry().slopes) {
+        for (const slope_goal &goal : registry().slopes) {
             judgement.slope(goal);
         }
-        for (const ThroughputRatio &goal : registry().throughputs) {
+        for (const throughput_ratio &goal : registry().throughputs) {
             judgement.throughput(goal);
         }
-        for (const TimeLimit &goal : registry().limits) {
+        for (const time_limit &goal : registry().limits) {
             judgement.limit(goal);
         }
         failed_goals = judgement.failed();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The goals that a run of the benchmarks is judged by. Every goal compares
-// two benchmarks of the same run, except a time limit (TimeLimit) that is
+// two benchmarks of the same run, except a time limit (time_limit) that is
 // an absolute bound.
 //
 // Benchmarks are named here as "function/args/threads:T", the parts that
@@ -15,7 +15,7 @@ namespace bench {
 
 // median time of subject / median time of baseline must be at most limit;
 // a limit of 0 shows the ratio without judging it.
-struct RatioGoal {
+struct ratio_goal {
     std::string what;
     std::string subject;
     std::string baseline;
@@ -24,7 +24,7 @@ struct RatioGoal {
 
 // The growth per table, (time at high - time at low) / (high - low tables),
 // of the subject against the baseline: at most limit.
-struct SlopeGoal {
+struct slope_goal {
     std::string what;
     std::string subject_low, subject_high;
     std::string baseline_low, baseline_high;
@@ -34,7 +34,7 @@ struct SlopeGoal {
 
 // Items per second of subject / items per second of baseline: at least
 // at_least; 0 shows the ratio without judging it.
-struct ThroughputRatio {
+struct throughput_ratio {
     std::string what;
     std::string subject;
     std::string baseline;
@@ -44,19 +44,19 @@ struct ThroughputRatio {
 // The median wall-clock time of one iteration of subject: at most
 // microseconds. For an operation whose cost matters in itself, such as the
 // wait that it imposes on other threads.
-struct TimeLimit {
+struct time_limit {
     std::string what;
     std::string subject;
     double microseconds;
 };
 
 // Registered at start-up by each benchmark file, next to its benchmarks.
-struct Goals {
-    explicit Goals(std::initializer_list<RatioGoal> ratios);
-    explicit Goals(std::initializer_list<SlopeGoal> slopes);
-    explicit Goals(std::initializer_list<ThroughputRatio> throughputs);
-    explicit Goals(std::initializer_list<TimeLimit> limits);
-    explicit Goals(const std::vector<RatioGoal> &ratios);
+struct goal_set {
+    explicit goal_set(std::initializer_list<ratio_goal> ratios);
+    explicit goal_set(std::initializer_list<slope_goal> slopes);
+    explicit goal_set(std::initializer_list<throughput_ratio> throughputs);
+    explicit goal_set(std::initializer_list<time_limit> limits);
+    explicit goal_set(const std::vector<ratio_goal> &ratios);
 };
 
 // Runs the benchmarks selected by the command line and prints their results;

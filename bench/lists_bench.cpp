@@ -13,11 +13,11 @@
 namespace {
 
 void last_of(benchmark::State &state, const char *(*lookup)(const et_list *, error_code)) {
-    const bench::NumberedTables tables(static_cast<int>(state.range(0)));
-    const bench::CallerList list(tables);
+    const bench::numbered_tables tables(static_cast<int>(state.range(0)));
+    const bench::caller_owned_list list(tables);
     lookup = bench::opaque(lookup);
     const et_list *head = list.head();
-    const bench::Chain chain;
+    const bench::call_chain chain;
     error_code code = tables.last_code();
     for (auto _ : state) {
         code = chain.after(code, lookup(head, code));
@@ -45,8 +45,8 @@ BENCHMARK(range_loop_last_of)->Apply(each_table_count);
 // snag_right adds nothing to the walk.
 constexpr double walk_only = 1.1;
 
-const bench::Goals caller_lists{[] {
-    std::vector<bench::RatioGoal> goals;
+const bench::goal_set caller_lists{[] {
+    std::vector<bench::ratio_goal> goals;
     for (const int count : table_counts) {
         const std::string of = "_last_of/" + std::to_string(count);
         goals.push_back({"snag_right, last of " + std::to_string(count) + " / bare loop",

@@ -16,18 +16,18 @@
 
 namespace {
 
-using bench::HandLinkedDynamicList;
-using bench::NumberedTables;
+using bench::hand_linked_dynamic_list;
+using bench::numbered_tables;
 using bench::opaque;
-using bench::ProgramLocale;
+using bench::scoped_locale;
 
 // A code in the last of state.range(0) tables of the dynamic list, looked up
 // by lookup.
 void last_of(benchmark::State &state, const char *(*lookup)(error_code)) {
-    const NumberedTables tables(static_cast<int>(state.range(0)));
-    const HandLinkedDynamicList list(tables);
+    const numbered_tables tables(static_cast<int>(state.range(0)));
+    const hand_linked_dynamic_list list(tables);
     lookup = opaque(lookup);
-    const bench::Chain chain;
+    const bench::call_chain chain;
     error_code code = tables.last_code();
     for (auto _ : state) {
         code = chain.after(code, lookup(code));
@@ -69,8 +69,8 @@ std::string name_last_of(const char *name, int count) {
     return std::string(name) + "_last_of/" + std::to_string(count);
 }
 
-const bench::Goals list_walk{[] {
-    std::vector<bench::RatioGoal> goals;
+const bench::goal_set list_walk{[] {
+    std::vector<bench::ratio_goal> goals;
     for (const int count : table_counts) {
         const double limit = count == fewest ? lock_at_fewest : count == most ? lock_at_most : 0;
         goals.push_back({"error_message, last of " + std::to_string(count) + " / bare loop",
@@ -87,7 +87,7 @@ const bench::Goals list_walk{[] {
                      name_last_of("bare_loop", fewest), 0});
     return goals;
 }()};
-const bench::Goals per_table{bench::SlopeGoal{
+const bench::goal_set per_table{bench::slope_goal{
     "error_message per table / bare loop per table", name_last_of("error_message", fewest),
     name_last_of("error_message", most), name_last_of("bare_loop", fewest),
     name_last_of("bare_loop", most), most - fewest, walk_only}};
@@ -96,13 +96,13 @@ const bench::Goals per_table{bench::SlopeGoal{
 // texts go through the message catalogue machinery.
 template <typename Code, typename Text>
 void in_locale(benchmark::State &state, const char *locale, Text *(*text_of)(Code), Code code) {
-    const ProgramLocale program_locale(locale);
+    const scoped_locale program_locale(locale);
     if (!program_locale.ok()) {
         state.SkipWithError("locale not available");
         return;
     }
     text_of = opaque(text_of);
-    const bench::Chain chain;
+    const bench::call_chain chain;
     for (auto _ : state) {
         code = chain.after(code, text_of(code));
     }
@@ -117,8 +117,8 @@ void error_message_enoent(benchmark::State &state, const char *locale) {
 }
 
 void error_message_table_code(benchmark::State &state, const char *locale) {
-    const NumberedTables tables(1);
-    const HandLinkedDynamicList list(tables);
+    const numbered_tables tables(1);
+    const hand_linked_dynamic_list list(tables);
     in_locale(state, locale, error_message, tables.last_code());
 }
 
@@ -134,23 +134,23 @@ BENCHMARK_CAPTURE(error_message_table_code, C_UTF8, "C.UTF-8");
 constexpr double table_text_against_strerror = 0.35;
 constexpr double system_text_against_strerror = 1.1;
 
-const bench::Goals against_strerror{
-    bench::RatioGoal{"error_message table code / strerror, C", "error_message_table_code/C",
-                     "strerror_enoent/C", table_text_against_strerror},
-    bench::RatioGoal{"error_message table code / strerror, C.UTF-8",
-                     "error_message_table_code/C_UTF8", "strerror_enoent/C_UTF8",
-                     table_text_against_strerror},
-    bench::RatioGoal{"error_message(ENOENT) / strerror, C", "error_message_enoent/C",
-                     "strerror_enoent/C", system_text_against_strerror},
-    bench::RatioGoal{"error_message(ENOENT) / strerror, C.UTF-8", "error_message_enoent/C_UTF8",
-                     "strerror_enoent/C_UTF8", system_text_against_strerror},
+const bench::goal_set against_strerror{
+    bench::ratio_goal{"error_message table code / strerror, C", "error_message_table_code/C",
+                      "strerror_enoent/C", table_text_against_strerror},
+    bench::ratio_goal{"error_message table code / strerror, C.UTF-8",
+                      "error_message_table_code/C_UTF8", "strerror_enoent/C_UTF8",
+                      table_text_against_strerror},
+    bench::ratio_goal{"error_message(ENOENT) / strerror, C", "error_message_enoent/C",
+                      "strerror_enoent/C", system_text_against_strerror},
+    bench::ratio_goal{"error_message(ENOENT) / strerror, C.UTF-8", "error_message_enoent/C_UTF8",
+                      "strerror_enoent/C_UTF8", system_text_against_strerror},
 };
 
 // Timed for information only: the fallback is rare and held to no goal;
 // the goal of error_table_name is on its instruction count.
 void text_of_unregistered(benchmark::State &state, const char *(*text_of)(error_code)) {
     text_of = opaque(text_of);
-    const bench::Chain chain;
+    const bench::call_chain chain;
     error_code code = bench::unregistered_code;
     for (auto _ : state) {
         code = chain.after(code, text_of(code));

@@ -15,9 +15,9 @@ using namespace bench;
 // reporter's own work and the writes.
 template <typename Report>
 void report_line(benchmark::State &state, Report report) {
-    const NumberedTables tables(1);
-    const HandLinkedDynamicList list(tables);
-    const StderrToDevNull quiet;
+    const numbered_tables tables(1);
+    const hand_linked_dynamic_list list(tables);
+    const stderr_to_dev_null quiet;
     if (!quiet.ok()) {
         state.SkipWithError("cannot redirect stderr to /dev/null");
         return;
@@ -54,10 +54,10 @@ BENCHMARK(piecewise_line);
 constexpr double against_one_shot = 1.1;
 constexpr double against_piecewise = 1.0 / 3;
 
-const Goals reporter{
-    RatioGoal{"snag line / one fprintf after tcgetattr", "snag_line", "one_shot_line",
-              against_one_shot},
-    RatioGoal{"snag line / piecewise line", "snag_line", "piecewise_line", against_piecewise},
+const goal_set reporter{
+    ratio_goal{"snag line / one fprintf after tcgetattr", "snag_line", "one_shot_line",
+               against_one_shot},
+    ratio_goal{"snag line / piecewise line", "snag_line", "piecewise_line", against_piecewise},
 };
 
 } // namespace

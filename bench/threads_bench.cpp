@@ -24,17 +24,17 @@ const int thread_count = [] {
     return std::clamp(cores / 2, 1, most_threads);
 }();
 
-struct Registered {
-    explicit Registered(int count) : tables(count), registration(tables) {}
-    bench::NumberedTables tables;
-    bench::RegisteredTables registration;
+struct shared_tables {
+    explicit shared_tables(int count) : tables(count), registration(tables) {}
+    bench::numbered_tables tables;
+    bench::registered_tables registration;
 };
 
 // Set up once per run, before the threads start and after they end.
-std::unique_ptr<Registered> registered;
+std::unique_ptr<shared_tables> registered;
 
 void register_tables(const benchmark::State &state) {
-    registered = std::make_unique<Registered>(static_cast<int>(state.range(0)));
+    registered = std::make_unique<shared_tables>(static_cast<int>(state.range(0)));
 }
 void remove_tables(const benchmark::State &) {
     registered.reset();
@@ -75,9 +75,9 @@ BENCHMARK(mutex_loop_threads)->Apply(on_tables)->Threads(thread_count);
 // One add_error_table and remove_error_table pair, alone or while
 // state.range(0) threads look codes up without pause.
 void register_pair(benchmark::State &state) {
-    const bench::NumberedTables looked_up(1);
-    const bench::RegisteredTables registration(looked_up);
-    const bench::NumberedTables added(2); // its second table is not looked up
+    const bench::numbered_tables looked_up(1);
+    const bench::registered_tables registration(looked_up);
+    const bench::numbered_tables added(2); // its second table is not looked up
     std::atomic<int> running{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> readers;
@@ -117,29 +117,30 @@ constexpr double pair_microseconds = 50;
 
 const std::string t_threads = std::to_string(thread_count) + " threads";
 
-const bench::Goals scaling_goals{
-    bench::ThroughputRatio{t_threads + " / 1 thread, last of 1 (lookups/s)",
-                           with_threads("lookup_threads/1", thread_count),
-                           with_threads("lookup_threads/1", 1), scaling *thread_count},
-    bench::ThroughputRatio{t_threads + " / 1 thread, last of 64 (lookups/s)",
-                           with_threads("lookup_threads/64", thread_count),
-                           with_threads("lookup_threads/64", 1), scaling *thread_count},
-    bench::ThroughputRatio{t_threads + ", error_message / bare loop, last of 1",
-                           with_threads("lookup_threads/1", thread_count),
-                           with_threads("bare_loop_threads/1", thread_count), against_bare_threads},
-    bench::ThroughputRatio{t_threads + ", error_message / bare loop, last of 64",
-                           with_threads("lookup_threads/64", thread_count),
-                           with_threads("bare_loop_threads/64", thread_count),
-                           against_bare_threads},
-    bench::ThroughputRatio{t_threads + ", loop + mutex / bare loop, last of 1",
-                           with_threads("mutex_loop_threads/1", thread_count),
-                           with_threads("bare_loop_threads/1", thread_count), 0},
+const bench::goal_set scaling_goals{
+    bench::throughput_ratio{t_threads + " / 1 thread, last of 1 (lookups/s)",
+                            with_threads("lookup_threads/1", thread_count),
+                            with_threads("lookup_threads/1", 1), scaling *thread_count},
+    bench::throughput_ratio{t_threads + " / 1 thread, last of 64 (lookups/s)",
+                            with_threads("lookup_threads/64", thread_count),
+                            with_threads("lookup_threads/64", 1), scaling *thread_count},
+    bench::throughput_ratio{t_threads + ", error_message / bare loop, last of 1",
+                            with_threads("lookup_threads/1", thread_count),
+                            with_threads("bare_loop_threads/1", thread_count),
+                            against_bare_threads},
+    bench::throughput_ratio{t_threads + ", error_message / bare loop, last of 64",
+                            with_threads("lookup_threads/64", thread_count),
+                            with_threads("bare_loop_threads/64", thread_count),
+                            against_bare_threads},
+    bench::throughput_ratio{t_threads + ", loop + mutex / bare loop, last of 1",
+                            with_threads("mutex_loop_threads/1", thread_count),
+                            with_threads("bare_loop_threads/1", thread_count), 0},
 };
 
-const bench::Goals registration_goals{
-    bench::TimeLimit{"add + remove pair, alone (us)", "register_pair/0", 0},
-    bench::TimeLimit{"add + remove pair beside " + t_threads + " looking up (us)",
-                     "register_pair/" + std::to_string(thread_count), pair_microseconds},
+const bench::goal_set registration_goals{
+    bench::time_limit{"add + remove pair, alone (us)", "register_pair/0", 0},
+    bench::time_limit{"add + remove pair beside " + t_threads + " looking up (us)",
+                      "register_pair/" + std::to_string(thread_count), pair_microseconds},
 };
 
 } // namespace

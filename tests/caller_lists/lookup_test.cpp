@@ -14,7 +14,7 @@
 
 namespace {
 
-using snag_test::OwnedList;
+using snag_test::owned_list;
 
 constexpr error_code max_code = std::numeric_limits<error_code>::max();
 constexpr error_code min_code = std::numeric_limits<error_code>::min();
@@ -23,24 +23,24 @@ const char *const a_texts[] = {"a0", "a1", "a2"};
 const char *const b_texts[] = {"b0", "b1", "b2", "b3", "b4"};
 const char *const negative_texts[] = {"n0", "n1", "n2", "n3", "n4"};
 
-struct LookupCase {
+struct lookup_case {
     error_code code;
     const char *text; // null: no table covers the code
 };
 
 TEST(ListLookup, FirstTableCoveringTheWholeRangeAnswers) {
-    OwnedList list;
+    owned_list list;
     list.add(a_texts, 3, 100);
     list.add(b_texts, 5, 102);
     list.add(negative_texts, 5, -10);
-    const LookupCase cases[] = {
+    const lookup_case cases[] = {
         {99, nullptr},           {100, a_texts[0]},   {102, a_texts[2]},
         {103, b_texts[1]},       {104, b_texts[2]},   {106, b_texts[4]},
         {107, nullptr},          {-11, nullptr},      {-10, negative_texts[0]},
         {-6, negative_texts[4]}, {-5, nullptr},       {0, nullptr},
         {100 + 256, nullptr},    {max_code, nullptr}, {min_code, nullptr},
     };
-    for (const LookupCase &c : cases) {
+    for (const lookup_case &c : cases) {
         EXPECT_EQ(snag_right(list.head, c.code), c.text) << "code " << c.code;
     }
 }
@@ -61,7 +61,7 @@ TEST(ListLookup, TablesAtTheEndsOfTheRangeKeepTheirCodes) {
         {min_code, 3, min_code + 3, -1},     {min_code, 3, max_code, -1},
     };
     for (const auto &c : cases) {
-        OwnedList list;
+        owned_list list;
         list.add(texts, c.count, c.base);
         EXPECT_EQ(snag_right(list.head, c.code), c.entry < 0 ? nullptr : texts[c.entry])
             << "base " << c.base << ", count " << c.count << ", code " << c.code;
@@ -72,14 +72,14 @@ TEST(ListLookup, ZeroOrNegativeCountCoversNothing) {
     const char *const empty_texts[] = {"never"};
     const char *const negative_count_texts[] = {"never either"};
     const char *const texts[] = {"t0", "t1"};
-    OwnedList list;
+    owned_list list;
     list.add(empty_texts, 0, 50);
     list.add(negative_count_texts, -1, 50);
     list.add(texts, 2, 50);
-    const LookupCase cases[] = {
+    const lookup_case cases[] = {
         {49, nullptr}, {50, texts[0]}, {51, texts[1]}, {52, nullptr}, {1000, nullptr},
     };
-    for (const LookupCase &c : cases) {
+    for (const lookup_case &c : cases) {
         EXPECT_EQ(snag_right(list.head, c.code), c.text) << "code " << c.code;
     }
 }
@@ -101,14 +101,14 @@ const char *shout(const char *) {
 // Only the caller's list counts: no system texts, no translator, and the
 // process-wide lists are not searched.
 TEST(ListLookup, ProcessWideStateIsIgnored) {
-    snag_test::ProcessState saved;
+    snag_test::process_state saved;
     const char *const system_range_texts[] = {"s0", "s1", "s2"};
     const error_table process_table{a_texts, snag_test::base_of("demo"), 3};
     et_list process_node{nullptr, &process_table};
     snag_test::link_front(_et_list, process_node);
     set_snag_gettext(shout);
 
-    OwnedList list;
+    owned_list list;
     list.add(system_range_texts, 3, 0);
     EXPECT_EQ(snag_right(list.head, 1), system_range_texts[1]);
     EXPECT_EQ(snag_right(list.head, process_table.base + 1), nullptr);
@@ -118,11 +118,11 @@ TEST(ListLookup, ProcessWideStateIsIgnored) {
 }
 
 // A buffer between guard bytes: shows every byte that a call wrote.
-class GuardedBuffer {
+class guarded_buffer {
   public:
     static constexpr std::size_t room = 32;
 
-    GuardedBuffer() { bytes_.fill(guard); }
+    guarded_buffer() { bytes_.fill(guard); }
     char *data() { return bytes_.data() + guard_size; }
     std::string first(std::size_t length) { return std::string(data(), length); }
     // True when no byte outside the first `length` bytes of data() changed.
@@ -145,7 +145,7 @@ class GuardedBuffer {
 const char *const long_texts[] = {"0123456789"};
 
 TEST(ListCopy, CutsToLengthMinusOneAndZeroFillsUpToLength) {
-    OwnedList list;
+    owned_list list;
     list.add(long_texts, 1, 700);
     const struct {
         std::size_t length;
@@ -156,11 +156,11 @@ TEST(ListCopy, CutsToLengthMinusOneAndZeroFillsUpToLength) {
         {10, std::string("012345678\0", 10)},
         {11, std::string("0123456789\0", 11)},
         {20, std::string("0123456789") + std::string(10, '\0')},
-        {GuardedBuffer::room,
-         std::string("0123456789") + std::string(GuardedBuffer::room - 10, '\0')},
+        {guarded_buffer::room,
+         std::string("0123456789") + std::string(guarded_buffer::room - 10, '\0')},
     };
     for (const auto &c : cases) {
-        GuardedBuffer buffer;
+        guarded_buffer buffer;
         EXPECT_EQ(snag_right_r(list.head, 700, buffer.data(), c.length), buffer.data());
         EXPECT_EQ(buffer.first(c.length), c.bytes) << "length " << c.length;
         EXPECT_TRUE(buffer.untouched_beyond(c.length)) << "length " << c.length;
@@ -168,19 +168,19 @@ TEST(ListCopy, CutsToLengthMinusOneAndZeroFillsUpToLength) {
 }
 
 TEST(ListCopy, WritesNothingWhenItReturnsNull) {
-    OwnedList list;
+    owned_list list;
     list.add(long_texts, 1, 700);
     const struct {
         error_code code;
         std::size_t length;
     } cases[] = {
-        {701, GuardedBuffer::room}, // no table covers the code
+        {701, guarded_buffer::room}, // no table covers the code
         {699, 1},
         {700, 0}, // covered, but no room even for the terminator
         {701, 0},
     };
     for (const auto &c : cases) {
-        GuardedBuffer buffer;
+        guarded_buffer buffer;
         EXPECT_EQ(snag_right_r(list.head, c.code, buffer.data(), c.length), nullptr)
             << "code " << c.code << ", length " << c.length;
         EXPECT_TRUE(buffer.untouched_beyond(0)) << "code " << c.code << ", length " << c.length;

@@ -9,12 +9,12 @@
 
 namespace snag_test {
 
-class OwnedList {
+class owned_list {
   public:
-    OwnedList() = default;
-    ~OwnedList() { free_error_table(head); }
-    OwnedList(const OwnedList &) = delete;
-    OwnedList &operator=(const OwnedList &) = delete;
+    owned_list() = default;
+    ~owned_list() { free_error_table(head); }
+    owned_list(const owned_list &) = delete;
+    owned_list &operator=(const owned_list &) = delete;
 
     // Same argument order as initialize_error_table_r: count, then base.
     template <std::size_t N>

@@ -8,14 +8,14 @@
 
 namespace {
 
-using snag_test::OwnedList;
+using snag_test::owned_list;
 
 const char *const a_texts[] = {"a0", "a1", "a2"};
 const char *const b_texts[] = {"b0", "b1", "b2", "b3", "b4"};
 const char *const c_texts[] = {"c0"};
 
 TEST(ListUpkeep, AppendsCombinedNodesInTheOrderAdded) {
-    OwnedList list;
+    owned_list list;
     list.add(a_texts, 3, 100);
     list.add(b_texts, 5, -7);
     list.add(c_texts, 1, 1 << 20);
@@ -35,7 +35,7 @@ TEST(ListUpkeep, AppendsCombinedNodesInTheOrderAdded) {
 }
 
 TEST(ListUpkeep, SameArrayIsListedOnceWhateverItsRange) {
-    OwnedList list;
+    owned_list list;
     list.add(a_texts, 3, 100);
     const et_list *first = list.head;
     list.add(a_texts, 1, 500);
@@ -54,7 +54,7 @@ TEST(ListUpkeep, SameArrayIsListedOnceWhateverItsRange) {
 }
 
 TEST(ListUpkeep, NullMessagesAddNothing) {
-    OwnedList list;
+    owned_list list;
     initialize_error_table_r(&list.head, nullptr, 3, 100);
     EXPECT_EQ(list.head, nullptr);
 
@@ -68,9 +68,9 @@ TEST(ListUpkeep, NullMessagesAddNothing) {
 }
 
 TEST(ListUpkeep, OutOfMemoryLeavesTheListAsItWas) {
-    OwnedList list;
+    owned_list list;
     {
-        snag_test::FailingAllocations failing;
+        snag_test::failing_allocations failing;
         list.add(a_texts, 3, 100);
     }
     EXPECT_EQ(list.head, nullptr);
@@ -78,7 +78,7 @@ TEST(ListUpkeep, OutOfMemoryLeavesTheListAsItWas) {
     list.add(a_texts, 3, 100);
     const et_list *first = list.head;
     {
-        snag_test::FailingAllocations failing;
+        snag_test::failing_allocations failing;
         list.add(b_texts, 5, 200);
     }
     EXPECT_EQ(list.head, first);

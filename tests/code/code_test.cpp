@@ -27,21 +27,21 @@ const std::string fixtures = SNAG_CODE_FIXTURES;
 const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
 
-struct CodeRun {
+struct code_run {
     int status;
     std::string out;
     std::string err;
 };
 
 // Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
-CodeRun run_code(const std::vector<std::string> &arguments,
-                 std::vector<std::string> environment = {}) {
+code_run run_code(const std::vector<std::string> &arguments,
+                  std::vector<std::string> environment = {}) {
     char path[] = "/tmp/snag-code-test.XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {
         throw std::runtime_error("mkstemp failed");
     }
-    snag_test::ChildOptions options;
+    snag_test::child_options options;
     options.environment = {"SNAG_ERRORS_PATH"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     options.before_exec = [fd] {
@@ -76,7 +76,7 @@ std::string line(error_code code, const std::string &table, int offset, const st
 const error_code copy_base = snag_test::base_of("copy");
 const error_code disk_base = snag_test::base_of("disk");
 
-struct CodeCase {
+struct code_case {
     const char *what;
     std::string argument;
     std::string expected;
@@ -88,7 +88,7 @@ std::string fallback(error_code code) {
     return error_message(code);
 }
 
-std::vector<CodeCase> code_cases() {
+std::vector<code_case> code_cases() {
     const error_code zz = snag_test::base_of("zz");
     return {
         {"system number", "2", line(2, "errno", 2, "ENOENT", std::strerror(2)), true},
@@ -122,7 +122,7 @@ std::vector<CodeCase> code_cases() {
 }
 
 TEST(SnagCode, ExplainsEveryKindOfCode) {
-    for (const CodeCase &c : code_cases()) {
+    for (const code_case &c : code_cases()) {
         SCOPED_TRACE(c.what);
         const auto run = run_code({"-f", copy_errors, "-f", disk_errors, c.argument});
         EXPECT_EQ(run.status, c.explained ? 0 : 1) << run.err;
@@ -147,7 +147,7 @@ std::string text_of(const snag_test::json_value &value) {
 }
 
 TEST(SnagCode, WritesTheSameFieldsAsJson) {
-    for (const CodeCase &c : code_cases()) {
+    for (const code_case &c : code_cases()) {
         SCOPED_TRACE(c.what);
         const auto tab = run_code({"-f", copy_errors, "-f", disk_errors, c.argument});
         const auto json = run_code({"-f", copy_errors, "-f", disk_errors, "--json", c.argument});

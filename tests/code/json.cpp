@@ -8,9 +8,9 @@ namespace snag_test {
 
 namespace {
 
-class Reader {
+class json_reader {
   public:
-    explicit Reader(const std::string &text) : text_(text) {}
+    explicit json_reader(const std::string &text) : text_(text) {}
 
     bool take(char c) {
         if (pos_ < text_.size() && text_[pos_] == c) {
@@ -94,7 +94,7 @@ class Reader {
 } // namespace
 
 std::optional<std::map<std::string, json_value>> parse_flat_object(const std::string &text) {
-    Reader reader(text);
+    json_reader reader(text);
     std::map<std::string, json_value> members;
     if (!reader.take('{')) {
         return std::nullopt;

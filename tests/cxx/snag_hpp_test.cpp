@@ -36,7 +36,7 @@ constexpr error_code high_bits = error_code{0x12345678} << 32;
 class Category : public ::testing::Test {
   protected:
     Category() { snag_test::link_front(_et_list, node_); }
-    snag_test::ProcessState state_;
+    snag_test::process_state state_;
     et_list node_{nullptr, &fail_table};
 };
 
@@ -95,7 +95,7 @@ static_assert(std::is_nothrow_move_assignable_v<libsnag::table_registration>);
 
 class Registration : public ::testing::Test {
   protected:
-    snag_test::ProcessState state_;
+    snag_test::process_state state_;
 };
 
 TEST_F(Registration, RegistersForItsLifetime) {
@@ -145,7 +145,7 @@ TEST_F(Registration, FailureIsReportedAndRemovesNothing) {
     const libsnag::table_registration kept(lost_table);
     {
         const libsnag::table_registration failed = [] {
-            const snag_test::FailingAllocations no_memory;
+            const snag_test::failing_allocations no_memory;
             return libsnag::table_registration(other_lost_table);
         }();
         EXPECT_FALSE(failed.registered());

@@ -74,10 +74,10 @@ std::string marker_of(const std::string &line) {
     return word;
 }
 
-using Snippets = std::map<std::string, std::string>; // name -> text
+using snippets_by_name = std::map<std::string, std::string>; // name -> text
 
-Snippets snippets_of(const std::string &path) {
-    Snippets snippets;
+snippets_by_name snippets_of(const std::string &path) {
+    snippets_by_name snippets;
     std::string open; // the snippet being read, if any
     std::vector<std::string> body;
     for (const std::string &line : lines_of(path)) {
@@ -125,7 +125,7 @@ std::string unescaped_roff(const std::string &line) {
     return text;
 }
 
-struct Shown {
+struct shown_snippet {
     std::string where; // the document and line of its marker
     std::string file;
     std::string name;
@@ -135,16 +135,16 @@ struct Shown {
 // The snippets that a document shows: after a line starting with
 // `marker_prefix`, the block between a line starting with `open` and a line
 // equal to `close`, each line passed through `unescape`.
-std::vector<Shown> shown_in(const std::string &document, const std::string &marker_prefix,
-                            const std::string &open, const std::string &close,
-                            std::string (*unescape)(const std::string &)) {
+std::vector<shown_snippet> shown_in(const std::string &document, const std::string &marker_prefix,
+                                    const std::string &open, const std::string &close,
+                                    std::string (*unescape)(const std::string &)) {
     const std::vector<std::string> lines = lines_of(document);
-    std::vector<Shown> found;
+    std::vector<shown_snippet> found;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!starts_with(lines[i], marker_prefix)) {
             continue;
         }
-        Shown shown;
+        shown_snippet shown;
         shown.where = document + ":" + std::to_string(i + 1);
         std::istringstream words(lines[i].substr(marker_prefix.size()));
         words >> shown.file >> shown.name;
@@ -168,11 +168,11 @@ std::string as_is(const std::string &line) {
     return line;
 }
 
-std::vector<Shown> shown_in_readme() {
+std::vector<shown_snippet> shown_in_readme() {
     return shown_in("README.md", "<!-- snippet: ", "```", "```", as_is);
 }
 
-std::vector<Shown> shown_in_manual() {
+std::vector<shown_snippet> shown_in_manual() {
     std::vector<std::string> pages;
     for (const auto &entry : std::filesystem::directory_iterator(source_dir / "man")) {
         if (entry.path().extension() == ".3") {
@@ -180,22 +180,23 @@ std::vector<Shown> shown_in_manual() {
         }
     }
     std::sort(pages.begin(), pages.end());
-    std::vector<Shown> found;
+    std::vector<shown_snippet> found;
     for (const std::string &page : pages) {
-        for (Shown &shown : shown_in(page, ".\\\" snippet: ", ".EX", ".EE", unescaped_roff)) {
+        for (shown_snippet &shown :
+             shown_in(page, ".\\\" snippet: ", ".EX", ".EE", unescaped_roff)) {
             found.push_back(std::move(shown));
         }
     }
     return found;
 }
 
-void expect_equal_to_sources(const std::vector<Shown> &shown) {
-    std::map<std::string, Snippets> sources;
-    for (const Shown &snippet : shown) {
+void expect_equal_to_sources(const std::vector<shown_snippet> &shown) {
+    std::map<std::string, snippets_by_name> sources;
+    for (const shown_snippet &snippet : shown) {
         if (sources.count(snippet.file) == 0) {
             sources[snippet.file] = snippets_of(snippet.file);
         }
-        const Snippets &of_file = sources[snippet.file];
+        const snippets_by_name &of_file = sources[snippet.file];
         const auto source = of_file.find(snippet.name);
         if (source == of_file.end()) {
             ADD_FAILURE() << snippet.where << ": " << snippet.file << " has no snippet "
@@ -207,27 +208,27 @@ void expect_equal_to_sources(const std::vector<Shown> &shown) {
 }
 
 TEST(Snippets, TheReadmeShowsThemWordForWord) {
-    const std::vector<Shown> shown = shown_in_readme();
+    const std::vector<shown_snippet> shown = shown_in_readme();
     ASSERT_FALSE(shown.empty()) << "the README shows no snippet";
     expect_equal_to_sources(shown);
 }
 
 TEST(Snippets, TheManualShowsThemWordForWord) {
-    const std::vector<Shown> shown = shown_in_manual();
+    const std::vector<shown_snippet> shown = shown_in_manual();
     ASSERT_FALSE(shown.empty()) << "the manual shows no snippet";
     expect_equal_to_sources(shown);
 }
 
 TEST(Snippets, EverySnippetIsShownSomewhere) {
-    std::vector<Shown> shown = shown_in_readme();
-    for (Shown &in_manual : shown_in_manual()) {
+    std::vector<shown_snippet> shown = shown_in_readme();
+    for (shown_snippet &in_manual : shown_in_manual()) {
         shown.push_back(std::move(in_manual));
     }
     for (const char *file : snippet_sources) {
-        const Snippets snippets = snippets_of(file);
+        const snippets_by_name snippets = snippets_of(file);
         EXPECT_FALSE(snippets.empty()) << file << " marks no snippet";
         for (const auto &entry : snippets) {
-            const bool found = std::any_of(shown.begin(), shown.end(), [&](const Shown &s) {
+            const bool found = std::any_of(shown.begin(), shown.end(), [&](const shown_snippet &s) {
                 return s.file == file && s.name == entry.first;
             });
             EXPECT_TRUE(found) << "neither the README nor the manual shows " << file << " "

@@ -11,9 +11,9 @@
 
 namespace snag_fuzz {
 
-class FuzzInput {
+class fuzz_input {
   public:
-    FuzzInput(const std::uint8_t *data, std::size_t size) : data_(data), left_(size) {}
+    fuzz_input(const std::uint8_t *data, std::size_t size) : data_(data), left_(size) {}
 
     bool empty() const { return left_ == 0; }
 

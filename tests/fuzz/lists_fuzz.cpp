@@ -28,7 +28,7 @@
 
 namespace {
 
-using snag_fuzz::FuzzInput;
+using snag_fuzz::fuzz_input;
 
 constexpr std::size_t max_arrays = 4;
 constexpr std::size_t max_entries = 48;
@@ -40,21 +40,21 @@ constexpr char untouched = 0x5A;
 // Wide enough for the sum of any base and count.
 __extension__ typedef __int128 wide_int;
 
-struct Entry {
+struct model_entry {
     const char *const *messages;
     error_code base;
     std::int32_t count;
 };
 
 // base <= code < base + count, in exact arithmetic.
-bool covers(const Entry &entry, error_code code) {
+bool covers(const model_entry &entry, error_code code) {
     const wide_int offset = static_cast<wide_int>(code) - entry.base;
     return offset >= 0 && offset < entry.count;
 }
 
-class Script {
+class list_script {
   public:
-    explicit Script(FuzzInput &input) {
+    explicit list_script(fuzz_input &input) {
         for (std::size_t i = 0, n = input.choice(max_texts) + 1; i < n; ++i) {
             texts_.push_back(input.text(300));
         }
@@ -68,12 +68,12 @@ class Script {
         }
     }
 
-    ~Script() { free_error_table(head_); }
+    ~list_script() { free_error_table(head_); }
 
-    Script(const Script &) = delete;
-    Script &operator=(const Script &) = delete;
+    list_script(const list_script &) = delete;
+    list_script &operator=(const list_script &) = delete;
 
-    void step(FuzzInput &input) {
+    void step(fuzz_input &input) {
         switch (input.choice(5)) {
         case 0:
         case 1:
@@ -91,7 +91,7 @@ class Script {
     }
 
   private:
-    void add(FuzzInput &input) {
+    void add(fuzz_input &input) {
         const std::vector<const char *> &array =
             arrays_[input.choice(static_cast<unsigned>(arrays_.size()))];
         const auto size = static_cast<std::int32_t>(array.size());
@@ -104,7 +104,7 @@ class Script {
 
         // An empty array may have no address at all; a null array adds nothing.
         bool present = array.data() == nullptr;
-        for (const Entry &entry : model_) {
+        for (const model_entry &entry : model_) {
             present = present || entry.messages == array.data();
         }
         if (!present) {
@@ -115,7 +115,7 @@ class Script {
 
     void check_list() const {
         const et_list *node = head_;
-        for (const Entry &entry : model_) {
+        for (const model_entry &entry : model_) {
             FUZZ_CHECK(node != nullptr);
             FUZZ_CHECK(node->table->messages == entry.messages);
             FUZZ_CHECK(node->table->base == entry.base);
@@ -126,7 +126,7 @@ class Script {
     }
 
     // Values near zero and near both ends of the range, or anything.
-    static error_code edge_value(FuzzInput &input) {
+    static error_code edge_value(fuzz_input &input) {
         const auto near = static_cast<error_code>(input.take<std::int8_t>());
         switch (input.choice(4)) {
         case 0:
@@ -141,17 +141,17 @@ class Script {
     }
 
     // Often just inside or just outside one of the listed tables.
-    error_code code(FuzzInput &input) const {
+    error_code code(fuzz_input &input) const {
         if (model_.empty() || input.choice(4) == 0) {
             return edge_value(input);
         }
-        const Entry &entry = model_[input.choice(static_cast<unsigned>(model_.size()))];
+        const model_entry &entry = model_[input.choice(static_cast<unsigned>(model_.size()))];
         const auto delta = static_cast<std::uint64_t>(input.take<std::int8_t>());
         return static_cast<error_code>(static_cast<std::uint64_t>(entry.base) + delta);
     }
 
     const char *model_text(error_code code) const {
-        for (const Entry &entry : model_) {
+        for (const model_entry &entry : model_) {
             if (covers(entry, code)) {
                 return entry
                     .messages[static_cast<std::size_t>(static_cast<wide_int>(code) - entry.base)];
@@ -202,14 +202,14 @@ class Script {
     std::vector<std::string> texts_;
     std::vector<std::vector<const char *>> arrays_;
     et_list *head_ = nullptr;
-    std::vector<Entry> model_;
+    std::vector<model_entry> model_;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    FuzzInput input(data, size);
-    Script script(input);
+    fuzz_input input(data, size);
+    list_script script(input);
     for (std::size_t i = 0; i < max_steps && !input.empty(); ++i) {
         script.step(input);
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using snag_fuzz::FuzzInput;
+using snag_fuzz::fuzz_input;
 
 constexpr std::size_t max_tables = 8;
 constexpr std::size_t max_codes = 64;
@@ -25,7 +25,7 @@ constexpr std::size_t max_texts = 4;
 // Offsets are 0..255, so no lookup can reach further into a table.
 constexpr std::int32_t reachable_entries = 256;
 
-struct Table {
+struct fuzz_table {
     // Exactly as many entries as a lookup may read, so that the address
     // sanitizer sees any read beyond them.
     std::vector<const char *> messages;
@@ -70,9 +70,9 @@ const char *model_search(const std::vector<const error_table *> &list, error_cod
     return nullptr;
 }
 
-class Scene {
+class lookup_scene {
   public:
-    explicit Scene(FuzzInput &input) {
+    explicit lookup_scene(fuzz_input &input) {
         for (std::size_t i = 0, n = input.choice(max_texts + 1); i < n; ++i) {
             texts_.push_back(input.text(64));
         }
@@ -87,7 +87,7 @@ class Scene {
         }
     }
 
-    ~Scene() {
+    ~lookup_scene() {
         for (auto table = registered_.rbegin(); table != registered_.rend(); ++table) {
             FUZZ_CHECK(remove_error_table(*table) == 0);
         }
@@ -99,11 +99,11 @@ class Scene {
         set_snag_gettext(nullptr);
     }
 
-    Scene(const Scene &) = delete;
-    Scene &operator=(const Scene &) = delete;
+    lookup_scene(const lookup_scene &) = delete;
+    lookup_scene &operator=(const lookup_scene &) = delete;
 
     // A code that often hits one of the tables, or misses it narrowly.
-    error_code code(FuzzInput &input) const {
+    error_code code(fuzz_input &input) const {
         const unsigned how = input.choice(4);
         const std::uint8_t offset = input.byte();
         if (how == 0 || table_count_ == 0) {
@@ -147,7 +147,7 @@ class Scene {
     }
 
   private:
-    void add_table(FuzzInput &input, Table &table) {
+    void add_table(fuzz_input &input, fuzz_table &table) {
         error_code base = input.take<error_code>();
         switch (input.choice(3)) {
         case 0: // a proper base: low 8 bits clear
@@ -188,7 +188,7 @@ class Scene {
     }
 
     std::vector<std::string> texts_;
-    std::array<Table, max_tables> tables_;
+    std::array<fuzz_table, max_tables> tables_;
     unsigned table_count_ = 0;
     et_list **static_end_ = &_et_list;
     std::vector<const error_table *> static_list_;
@@ -200,8 +200,8 @@ class Scene {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    FuzzInput input(data, size);
-    const Scene scene(input);
+    fuzz_input input(data, size);
+    const lookup_scene scene(input);
     for (std::size_t i = 0; i < max_codes && !input.empty(); ++i) {
         scene.check(scene.code(input));
     }

@@ -21,7 +21,7 @@ extern "C" void __sanitizer_set_report_fd(void *fd) __attribute__((weak));
 
 namespace {
 
-using snag_fuzz::FuzzInput;
+using snag_fuzz::fuzz_input;
 
 constexpr std::size_t max_reports = 16;
 // Far below a pipe's capacity, so that a report never waits for the reader.
@@ -60,14 +60,14 @@ std::string drain_pipe() {
 }
 
 // What a replacement hook was handed.
-struct Received {
+struct received_report {
     int calls;
     const char *origin;
     error_code code;
     const char *format;
     const char *detail;
 };
-Received received;
+received_report received;
 
 void recording_hook(const char *origin, error_code code, const char *format, va_list args) {
     received = {received.calls + 1, origin, code, format,
@@ -81,7 +81,7 @@ void report_va(const char *origin, error_code code, const char *format, ...) {
     va_end(args);
 }
 
-struct Report {
+struct report_call {
     bool has_origin;
     std::string origin;
     error_code code;
@@ -109,8 +109,8 @@ struct Report {
     }
 };
 
-Report next_report(FuzzInput &input) {
-    Report report{};
+report_call next_report(fuzz_input &input) {
+    report_call report{};
     report.has_origin = input.choice(4) != 0;
     report.origin = input.text(max_origin);
     switch (input.choice(3)) {
@@ -130,7 +130,7 @@ Report next_report(FuzzInput &input) {
 }
 
 // Through the default reporter, reached in one of three ways.
-void check_default_line(const Report &report, unsigned way) {
+void check_default_line(const report_call &report, unsigned way) {
     FUZZ_CHECK(dup2(pipe_write, STDERR_FILENO) == STDERR_FILENO);
     if (way == 0) {
         snag(report.origin_text(), report.code, report.format(), report.detail_text());
@@ -145,7 +145,7 @@ void check_default_line(const Report &report, unsigned way) {
     FUZZ_CHECK(drain_pipe() == report.expected_line());
 }
 
-void check_replacement(const Report &report) {
+void check_replacement(const report_call &report) {
     received = {};
     FUZZ_CHECK(set_snag_hook(recording_hook) == default_hook);
     FUZZ_CHECK(dup2(pipe_write, STDERR_FILENO) == STDERR_FILENO);
@@ -168,10 +168,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    FuzzInput input(data, size);
+    fuzz_input input(data, size);
     for (std::size_t i = 0; i < max_reports && !input.empty(); ++i) {
         const unsigned way = input.choice(4);
-        const Report report = next_report(input);
+        const report_call report = next_report(input);
         if (way == 3) {
             check_replacement(report);
         } else {

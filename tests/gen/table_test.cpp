@@ -21,7 +21,7 @@
 
 namespace {
 
-struct Expected {
+struct expected_message {
     error_code code;
     std::error_code error;
     const char *text;
@@ -33,7 +33,7 @@ struct Expected {
     { macro, enumerator, text, #macro }
 
 // Written out here as they are meant, not as the generator escapes them.
-const Expected expected_messages[] = {
+const expected_message expected_messages[] = {
     EXPECTED(DISK_FULL, disk_errc::full, "Disk full"),
     EXPECTED(DISK_NOT_READY, disk_errc::not_ready, "Device not ready"),
     EXPECTED(DISK_QUOTED, disk_errc::quoted, "Volume \"backup\" is read-only"),
@@ -60,21 +60,21 @@ const char *name_of(error_code code) {
 }
 
 // Registers both tables for the life of a test.
-class Registered {
+class registered_tables {
   public:
-    Registered() {
+    registered_tables() {
         EXPECT_EQ(add_error_table(&error_table_disk), 0);
         EXPECT_EQ(add_error_table(&error_table_tape), 0);
     }
-    ~Registered() {
+    ~registered_tables() {
         remove_error_table(&error_table_tape);
         remove_error_table(&error_table_disk);
     }
-    Registered(const Registered &) = delete;
-    Registered &operator=(const Registered &) = delete;
+    registered_tables(const registered_tables &) = delete;
+    registered_tables &operator=(const registered_tables &) = delete;
 
   private:
-    snag_test::ProcessState state_;
+    snag_test::process_state state_;
 };
 
 TEST(GeneratedTable, HoldsItsNameAndEveryEntry) {
@@ -88,16 +88,16 @@ TEST(GeneratedTable, HoldsItsNameAndEveryEntry) {
 }
 
 TEST(GeneratedTable, EveryMessageThroughErrorMessage) {
-    Registered registered;
-    for (const Expected &expected : expected_messages) {
+    registered_tables registered;
+    for (const expected_message &expected : expected_messages) {
         EXPECT_STREQ(error_message(expected.code), expected.text) << std::hex << expected.code;
     }
     EXPECT_STREQ(error_message(ERROR_TABLE_BASE_tape + 2), "Unknown code tape 2");
 }
 
 TEST(GeneratedTable, EveryMessageThroughErrorCode) {
-    Registered registered;
-    for (const Expected &expected : expected_messages) {
+    registered_tables registered;
+    for (const expected_message &expected : expected_messages) {
         EXPECT_EQ(expected.error, libsnag::make_error_code(expected.code));
         EXPECT_EQ(expected.error.message(), expected.text) << std::hex << expected.code;
     }
@@ -107,7 +107,7 @@ TEST(GeneratedTable, EveryMessageThroughErrorCode) {
 }
 
 TEST(GeneratedTable, NamesEveryCode) {
-    for (const Expected &expected : expected_messages) {
+    for (const expected_message &expected : expected_messages) {
         EXPECT_STREQ(name_of(expected.code), expected.name) << std::hex << expected.code;
     }
     // Neither table's function names the other's codes, or codes beside its own.
@@ -122,7 +122,7 @@ TEST(GeneratedTable, NamesEveryCode) {
 
 TEST(GeneratedTable, NamesEveryEnumerator) {
     static_assert(name(disk_errc::full) == "DISK_FULL");
-    for (const Expected &expected : expected_messages) {
+    for (const expected_message &expected : expected_messages) {
         const auto code = static_cast<error_code>(expected.code);
         const std::string_view shown = code >= ERROR_TABLE_BASE_tape
                                            ? name(static_cast<tape_errc>(code))
@@ -149,7 +149,7 @@ TEST(GeneratedTable, DISABLED_TranslatedThroughDgettext) {
 #ifdef SNAG_GEN_LOCALE_DIR
     ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
     ASSERT_NE(bindtextdomain("disk", SNAG_GEN_LOCALE_DIR), nullptr);
-    Registered registered;
+    registered_tables registered;
     set_snag_gettext(translate);
     EXPECT_STREQ(error_message(DISK_FULL), "Disque plein");
     EXPECT_STREQ(error_message(DISK_FULL_AGAIN), "Disque plein");

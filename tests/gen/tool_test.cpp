@@ -27,9 +27,9 @@ using namespace std::string_literals;
 const fs::path golden_dir = SNAG_GEN_GOLDEN;
 
 // A fresh directory, removed with everything in it at the end.
-class ScratchDir {
+class scratch_dir {
   public:
-    ScratchDir() {
+    scratch_dir() {
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern =
             std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/snag-gen-test.XXXXXX";
@@ -38,9 +38,9 @@ class ScratchDir {
         }
         path_ = pattern;
     }
-    ~ScratchDir() { fs::remove_all(path_); }
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
+    ~scratch_dir() { fs::remove_all(path_); }
+    scratch_dir(const scratch_dir &) = delete;
+    scratch_dir &operator=(const scratch_dir &) = delete;
 
     const fs::path &path() const { return path_; }
 
@@ -67,9 +67,9 @@ std::set<std::string> files_in(const fs::path &dir) {
 
 // Runs snag-gen in dir with arguments, without a SOURCE_DATE_EPOCH of the
 // test's own environment unless environment gives one.
-snag_test::ChildRun run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
-                             std::vector<std::string> environment = {}) {
-    snag_test::ChildOptions options;
+snag_test::child_run run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
+                              std::vector<std::string> environment = {}) {
+    snag_test::child_options options;
     options.environment = {"SOURCE_DATE_EPOCH"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     const std::string where = dir.string();
@@ -83,7 +83,7 @@ snag_test::ChildRun run_tool(const fs::path &dir, const std::vector<std::string>
 }
 
 TEST(SnagGen, WritesTheGoldenOutput) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     // From elsewhere, so that the comments must show the file's name alone.
     const auto run = run_tool(scratch.path(), {(golden_dir / "disk.errors").string(), "-o", ".",
                                                "--cxx", "--pot", "disk.pot"});
@@ -98,7 +98,7 @@ TEST(SnagGen, WritesTheGoldenOutput) {
 }
 
 TEST(SnagGen, NamesTheFilesAsAsked) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors", "-n", "tables-1.0"});
     ASSERT_EQ(run.status, 0) << run.standard_error;
@@ -111,7 +111,7 @@ TEST(SnagGen, NamesTheFilesAsAsked) {
 }
 
 TEST(SnagGen, ReadsCrLfLinesAsLfLines) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "lf.errors", "table t\nprefix T_\nA \"a\"  # c\nB \"b\"\n");
     write_file(scratch.path() / "crlf.errors",
                "table t\r\nprefix T_\r\nA \"a\"  # c\r\nB \"b\"\r\n");
@@ -135,7 +135,7 @@ std::string entries(int count) {
 }
 
 TEST(SnagGen, TakesTwoHundredFiftySixEntries) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "big.errors", entries(256));
     const auto run = run_tool(scratch.path(), {"big.errors"});
     ASSERT_EQ(run.status, 0) << run.standard_error;
@@ -146,13 +146,13 @@ TEST(SnagGen, TakesTwoHundredFiftySixEntries) {
     EXPECT_NE(contents_of(scratch.path() / "big_errors.c").find(", 256};\n"), std::string::npos);
 }
 
-struct BadInput {
+struct bad_input {
     const char *what;
     std::string contents;
     std::string message; // after "bad.errors:"
 };
 
-const BadInput bad_inputs[] = {
+const bad_input bad_inputs[] = {
     {"empty file", "", "1: no table line"},
     {"comments only", "# nothing\n\n", "2: no table line"},
     {"entry before the table", "A \"a\"\ntable t\n", "1: no table line before the first entry"},
@@ -251,9 +251,9 @@ const BadInput bad_inputs[] = {
 // Each bad input is reported with its line, fails, and leaves every file as
 // it was: nothing new, and an output of an earlier run untouched.
 TEST(SnagGen, RejectsBadInput) {
-    for (const BadInput &bad : bad_inputs) {
+    for (const bad_input &bad : bad_inputs) {
         SCOPED_TRACE(bad.what);
-        ScratchDir scratch;
+        scratch_dir scratch;
         write_file(scratch.path() / "bad.errors", bad.contents);
         write_file(scratch.path() / "bad_errors.h", "earlier\n");
         const auto run = run_tool(scratch.path(), {"bad.errors", "--cxx", "--pot", "bad.pot"});
@@ -266,7 +266,7 @@ TEST(SnagGen, RejectsBadInput) {
 
 // A file that cannot be written leaves none written, not even those before it.
 TEST(SnagGen, WritesAllOrNothing) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors", "--cxx", "--pot", "missing/x.pot"});
     EXPECT_EQ(run.status, 1);
@@ -291,7 +291,7 @@ TEST(SnagGen, RejectsBadCommandLines) {
          "snag-gen: cannot name the generated files after my table.errors; give a name with -n"},
         {{"missing.errors"}, 1, "snag-gen: cannot read missing.errors: No such file or directory"},
     };
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     for (const auto &c : cases) {
         const auto run = run_tool(scratch.path(), c.arguments);
@@ -304,7 +304,7 @@ TEST(SnagGen, RejectsBadCommandLines) {
 // A target that cannot be replaced is found before any other is: the
 // earlier .h stays beside the directory where the .c would go.
 TEST(SnagGen, ChecksEveryTargetBeforeReplacingAny) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     write_file(scratch.path() / "x_errors.h", "earlier\n");
     fs::create_directory(scratch.path() / "x_errors.c");
@@ -334,17 +334,17 @@ int failing_rename(const char *from, const char *to) {
 TEST(SnagGen, PutsBackWhatItReplacedWhenARenameFails) {
     for (const char *suffix : {"b.txt", "c.txt"}) {
         SCOPED_TRACE(suffix);
-        ScratchDir scratch;
+        scratch_dir scratch;
         const fs::path dir = scratch.path();
         write_file(dir / "a.txt", "earlier a\n");
         write_file(dir / "c.txt", "earlier c\n");
         failing_suffix = suffix;
-        const std::vector<snag_tools::OutputFile> files = {
+        const std::vector<snag_tools::output_file> files = {
             {(dir / "a.txt").string(), "new a\n"},
             {(dir / "b.txt").string(), "new b\n"},
             {(dir / "c.txt").string(), "new c\n"},
         };
-        EXPECT_THROW(snag_tools::write_files(files, failing_rename), snag_tools::OutputError);
+        EXPECT_THROW(snag_tools::write_files(files, failing_rename), snag_tools::output_error);
         EXPECT_EQ(contents_of(dir / "a.txt"), "earlier a\n");
         EXPECT_EQ(contents_of(dir / "c.txt"), "earlier c\n");
         EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.txt", "c.txt"}));
@@ -352,7 +352,7 @@ TEST(SnagGen, PutsBackWhatItReplacedWhenARenameFails) {
 }
 
 TEST(SnagGen, ReplacesEarlierFilesAndLeavesNothingElse) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     write_file(scratch.path() / "x_errors.h", "earlier\n");
     ASSERT_EQ(run_tool(scratch.path(), {"x.errors"}).status, 0);
@@ -382,7 +382,7 @@ TEST(SnagGen, RefusesAnOutputThatIsTheInputOrAnotherOutput) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.first_line);
-        ScratchDir scratch;
+        scratch_dir scratch;
         write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
         fs::create_directory(scratch.path() / "sub");
         fs::create_hard_link(scratch.path() / "x.errors", scratch.path() / "link.pot");
@@ -395,7 +395,7 @@ TEST(SnagGen, RefusesAnOutputThatIsTheInputOrAnotherOutput) {
 }
 
 TEST(SnagGen, SkipsAByteOrderMark) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "plain.errors", "table t\nA \"a\"\n");
     write_file(scratch.path() / "bom.errors", "\xEF\xBB\xBFtable t\nA \"a\"\n");
     ASSERT_EQ(run_tool(scratch.path(), {"plain.errors", "-n", "out"}).status, 0);
@@ -407,7 +407,7 @@ TEST(SnagGen, SkipsAByteOrderMark) {
 }
 
 TEST(SnagGen, SaysWhyADirectoryCannotBeRead) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     fs::create_directory(scratch.path() / "dir.errors");
     const auto run = run_tool(scratch.path(), {"dir.errors"});
     EXPECT_EQ(run.status, 1);
@@ -417,7 +417,7 @@ TEST(SnagGen, SaysWhyADirectoryCannotBeRead) {
 // A name as long as a file's name may be (255 bytes with .hpp) still has
 // temporary files beside it.
 TEST(SnagGen, TakesTheLongestNameThatMakesFileNames) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const std::string name(255 - std::string(".hpp").size(), 'n');
     const auto run = run_tool(scratch.path(), {"x.errors", "-n", name, "--cxx"});
@@ -427,7 +427,7 @@ TEST(SnagGen, TakesTheLongestNameThatMakesFileNames) {
 }
 
 TEST(SnagGen, TakesTheLongestMessageOfC99) {
-    ScratchDir scratch;
+    scratch_dir scratch;
     const std::string message(4095, 'm');
     write_file(scratch.path() / "x.errors", "table x\nA \"" + message + "\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors"});
@@ -464,7 +464,7 @@ TEST(SnagGen, FillsTheTemplateHeaderFromTheCommandLineAndTheBuildTime) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.first_fields);
-        ScratchDir scratch;
+        scratch_dir scratch;
         write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
         std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -497,7 +497,7 @@ TEST(SnagGen, RefusesBadTemplateFields) {
          1,
          "snag-gen: SOURCE_DATE_EPOCH is not a number of seconds: -1"},
     };
-    ScratchDir scratch;
+    scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.first_line);
@@ -511,8 +511,8 @@ TEST(SnagGen, RefusesBadTemplateFields) {
 }
 
 TEST(SnagGen, PrintsItsVersion) {
-    ScratchDir scratch;
-    snag_test::ChildOptions options;
+    scratch_dir scratch;
+    snag_test::child_options options;
     const std::string out = (scratch.path() / "out").string();
     options.before_exec = [out] {
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -14,14 +14,14 @@ namespace snag_test {
 // A thread whose task lives in this object rather than on the heap behind
 // the thread: a child forked beside it can still reach every block that the
 // test allocated, so that a leak checker in the child finds no leak.
-class ForkableThread {
+class forkable_thread {
   public:
-    explicit ForkableThread(std::function<void()> task) : task_(std::move(task)) {
-        started_ = pthread_create(&thread_, nullptr, &ForkableThread::entry, this) == 0;
+    explicit forkable_thread(std::function<void()> task) : task_(std::move(task)) {
+        started_ = pthread_create(&thread_, nullptr, &forkable_thread::entry, this) == 0;
     }
-    ~ForkableThread() { join(); }
-    ForkableThread(const ForkableThread &) = delete;
-    ForkableThread &operator=(const ForkableThread &) = delete;
+    ~forkable_thread() { join(); }
+    forkable_thread(const forkable_thread &) = delete;
+    forkable_thread &operator=(const forkable_thread &) = delete;
     void join() {
         if (started_) {
             pthread_join(thread_, nullptr);
@@ -31,7 +31,7 @@ class ForkableThread {
 
   private:
     static void *entry(void *self) {
-        static_cast<ForkableThread *>(self)->task_();
+        static_cast<forkable_thread *>(self)->task_();
         return nullptr;
     }
     std::function<void()> task_;
@@ -39,25 +39,25 @@ class ForkableThread {
     bool started_;
 };
 
-class BusyThreads {
+class busy_threads {
   public:
     // Starts count threads, each calling task(thread) over and over; task
     // returns false for a wrong result. Returns once every thread has
     // finished its task once.
-    BusyThreads(int count, std::function<bool(int thread)> task)
+    busy_threads(int count, std::function<bool(int thread)> task)
         : task_(std::move(task)), started_(count + 1) {
         for (int thread = 0; thread < count; ++thread) {
             threads_.emplace_back([this, thread] { run(thread); });
         }
         started_.arrive_and_wait();
     }
-    ~BusyThreads() { stop(); }
-    BusyThreads(const BusyThreads &) = delete;
-    BusyThreads &operator=(const BusyThreads &) = delete;
+    ~busy_threads() { stop(); }
+    busy_threads(const busy_threads &) = delete;
+    busy_threads &operator=(const busy_threads &) = delete;
 
     void stop() {
         stopping_ = true;
-        for (ForkableThread &thread : threads_) {
+        for (forkable_thread &thread : threads_) {
             thread.join();
         }
     }
@@ -80,7 +80,7 @@ class BusyThreads {
 
     std::function<bool(int)> task_;
     std::latch started_;
-    std::list<ForkableThread> threads_; // they do not move
+    std::list<forkable_thread> threads_; // they do not move
     std::atomic<bool> stopping_{false};
     std::atomic<long> rounds_{0};
     std::atomic<long> wrong_{0};

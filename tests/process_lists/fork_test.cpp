@@ -22,7 +22,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using snag_test::BusyThreads;
+using snag_test::busy_threads;
 
 const char *const static_texts[] = {"static zero", "static one"};
 const char *const shared_texts[] = {"shared zero", "shared one"};
@@ -74,11 +74,11 @@ int wait_for_child(pid_t pid) {
 // the child can reach them, and a leak checker in the child would count
 // them. Such a child hands its result through a pipe and ends by SIGKILL,
 // which no exit-time check survives.
-enum class Ending { exit, killed };
+enum class child_ending { exit, killed };
 
 // Forks; the child runs body under an alarm and ends with its result.
 template <typename Body>
-int in_child(Body body, Ending ending = Ending::exit) {
+int in_child(Body body, child_ending ending = child_ending::exit) {
     int result_pipe[2];
     if (pipe(result_pipe) != 0) {
         return -3;
@@ -87,7 +87,7 @@ int in_child(Body body, Ending ending = Ending::exit) {
     if (pid == 0) {
         alarm(child_alarm_seconds);
         const int result = body();
-        if (ending == Ending::exit) {
+        if (ending == child_ending::exit) {
             _exit(result);
         }
         const auto byte = static_cast<unsigned char>(result);
@@ -96,7 +96,7 @@ int in_child(Body body, Ending ending = Ending::exit) {
     }
     close(result_pipe[1]);
     int status = pid < 0 ? -3 : wait_for_child(pid);
-    if (ending == Ending::killed && status == 128 + SIGKILL) {
+    if (ending == child_ending::killed && status == 128 + SIGKILL) {
         unsigned char byte = 0;
         status = read(result_pipe[0], &byte, 1) == 1 ? byte : -4;
     }
@@ -147,7 +147,7 @@ class Fork : public ::testing::Test {
     }
     void TearDown() override { EXPECT_EQ(remove_error_table(&shared_), 0); }
 
-    snag_test::ProcessState saved_;
+    snag_test::process_state saved_;
     const error_table static_table_{static_texts, static_base, 2};
     et_list static_node_{nullptr, &static_table_};
     const error_table shared_{shared_texts, shared_base, 2};
@@ -159,7 +159,7 @@ TEST_F(Fork, ChildrenOfBusyThreadsUseTheLibrary) {
     // Threads 0..3 look codes up, 4..5 register and remove tables of their
     // own, 6..7 hold the lock, twice over, and take the static list apart
     // meanwhile; a child that saw it so would fail its lookup.
-    BusyThreads busy(8, [&](int thread) {
+    busy_threads busy(8, [&](int thread) {
         if (thread < 4) {
             return error_message(static_base + 1) == static_texts[1] &&
                    error_message(shared_base) == shared_texts[0];
@@ -179,7 +179,7 @@ TEST_F(Fork, ChildrenOfBusyThreadsUseTheLibrary) {
     int hung = 0;
     int failed = 0;
     for (int child = 0; child < forks; ++child) {
-        const int status = in_child(use_the_library, Ending::killed);
+        const int status = in_child(use_the_library, child_ending::killed);
         hung += status == -1 ? 1 : 0;
         failed += status != child_ok && status != -1 ? 1 : 0;
         EXPECT_TRUE(status == child_ok || status == -1) << "child " << child << ": " << status;
@@ -221,7 +221,7 @@ TEST_F(Fork, ForkersHoldGoesOnInTheChild) {
 TEST_F(Fork, WaitsForAnotherThreadsHold) {
     std::atomic<bool> held{false};
     std::atomic<bool> child_done{false};
-    snag_test::ForkableThread holder([&] {
+    snag_test::forkable_thread holder([&] {
         et_list_lock();
         _et_list = nullptr; // put back before the release
         held = true;

@@ -24,7 +24,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using snag_test::BusyThreads;
+using snag_test::busy_threads;
 
 constexpr int reader_count = 8;
 
@@ -51,7 +51,7 @@ class ListLock : public ::testing::Test {
                error_message(dynamic_base + 1) == dynamic_texts[1];
     }
 
-    snag_test::ProcessState saved_;
+    snag_test::process_state saved_;
     const error_table static_table_{static_texts, static_base, 3};
     et_list static_node_{nullptr, &static_table_};
     const error_table dynamic_table_{dynamic_texts, dynamic_base, 2};
@@ -63,7 +63,7 @@ class ListLock : public ::testing::Test {
 TEST_F(ListLock, HolderIsNeverSeenHalfWay) {
     const error_table stand_in{dynamic_texts, static_base, 2};
     const error_table other{dynamic_texts, other_base, 2};
-    BusyThreads readers(reader_count, [](int) { return both_lists_answer(); });
+    busy_threads readers(reader_count, [](int) { return both_lists_answer(); });
 
     constexpr int rounds = 2000;
     long holder_wrong = 0;
@@ -94,7 +94,7 @@ TEST_F(ListLock, HolderIsNeverSeenHalfWay) {
 // The bound is only there so that a starved registration fails the test
 // instead of hanging it.
 TEST_F(ListLock, RegistrationGetsThroughNonStopLookups) {
-    BusyThreads readers(reader_count, [](int) { return both_lists_answer(); });
+    busy_threads readers(reader_count, [](int) { return both_lists_answer(); });
     const error_table other{dynamic_texts, other_base, 2};
     constexpr int pairs = 100;
     auto registrations = std::async(std::launch::async, [&] {
@@ -153,7 +153,7 @@ TEST(ListLockChild, DISABLED_DeadHolderIsNotReborn) {
 }
 
 TEST(ListLockChildren, DeadHolderIsNotReborn) {
-    const snag_test::ChildRun run =
+    const snag_test::child_run run =
         snag_test::run_test("ListLockChild.DISABLED_DeadHolderIsNotReborn");
     EXPECT_EQ(run.status, 0) << run.standard_error;
 }

@@ -28,12 +28,12 @@ inline const std::string &long_message_text() {
 }
 
 // Links the table for its lifetime.
-class DemoTable {
+class demo_table {
   public:
-    DemoTable() { snag_test::link_front(_et_list, node_); }
+    demo_table() { snag_test::link_front(_et_list, node_); }
 
   private:
-    snag_test::ProcessState saved_;
+    snag_test::process_state saved_;
     const char *const messages_[2] = {disk_full_text, long_message_text().c_str()};
     const error_table table_{messages_, demo, 2};
     et_list node_{nullptr, &table_};

@@ -11,25 +11,25 @@
 namespace {
 
 // Puts back whatever hook the process had.
-class HookGuard {
+class hook_guard {
   public:
-    HookGuard() = default;
-    HookGuard(const HookGuard &) = delete;
-    HookGuard &operator=(const HookGuard &) = delete;
-    ~HookGuard() { snag_hook = saved_; }
+    hook_guard() = default;
+    hook_guard(const hook_guard &) = delete;
+    hook_guard &operator=(const hook_guard &) = delete;
+    ~hook_guard() { snag_hook = saved_; }
 
   private:
     reporter_proc saved_ = snag_hook;
 };
 
-struct Received {
+struct received_report {
     int calls = 0;
     const char *origin = nullptr;
     error_code code = 0;
     const char *format = nullptr;
     std::string detail;
 };
-Received received;
+received_report received;
 
 void recording_hook(const char *origin, error_code code, const char *format, va_list args) {
     ++received.calls;
@@ -52,7 +52,7 @@ class Hook : public ::testing::Test {
         reset_snag_hook();
         default_reporter_ = snag_hook;
     }
-    HookGuard saved_;
+    hook_guard saved_;
     reporter_proc default_reporter_ = nullptr;
 };
 

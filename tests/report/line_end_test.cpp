@@ -36,7 +36,7 @@ std::string with_carriage_returns(const std::string &text) {
 // What the scenario shows on a pseudo-terminal whose output modes are the
 // usual ones less `cleared`.
 std::string on_terminal(const std::string &name, tcflag_t cleared) {
-    snag_test::PseudoTerminal terminal;
+    snag_test::pseudo_terminal terminal;
     if (!terminal.usable()) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
         return {};
@@ -65,7 +65,7 @@ std::string in_file(const std::string &name) {
         return {};
     }
     const int fd = fileno(file);
-    const snag_test::ChildRun run = run_scenario(name, [fd] { dup2(fd, STDERR_FILENO); });
+    const snag_test::child_run run = run_scenario(name, [fd] { dup2(fd, STDERR_FILENO); });
     EXPECT_EQ(run.status, 0);
     lseek(fd, 0, SEEK_SET);
     std::string written = snag_test::read_all(fd);
@@ -80,7 +80,7 @@ TEST(LineEnd, OnFilesAndPipesIsTheNewlineAlone) {
         SCOPED_TRACE(name);
         const std::string &expected = scenario(name).expected;
         expect_same_bytes(in_file(name), expected);
-        const snag_test::ChildRun run = run_scenario(name);
+        const snag_test::child_run run = run_scenario(name);
         EXPECT_EQ(run.status, 0);
         expect_same_bytes(run.standard_error, expected);
     }

@@ -58,7 +58,7 @@ std::string joined(const std::vector<std::string> &records) {
 
 // Whatever its length, and whatever buffer the program gave stderr.
 TEST(OneWrite, EachLineIsOneWrite) {
-    for (const Scenario &each : scenarios()) {
+    for (const report_scenario &each : scenarios()) {
         if (each.whole_lines) {
             SCOPED_TRACE(each.name);
             EXPECT_EQ(records_of(each.name), lines_of(each.expected));
@@ -69,7 +69,7 @@ TEST(OneWrite, EachLineIsOneWrite) {
 // Only a line that cannot have memory goes out in pieces: in order, and
 // with the short line before it still whole.
 TEST(OneWrite, WithoutMemoryAnOverLongLineGoesOutInPiecesInOrder) {
-    const Scenario &each = scenario("no allocation");
+    const report_scenario &each = scenario("no allocation");
     const std::vector<std::string> records = records_of(each.name);
     const std::vector<std::string> lines = lines_of(each.expected);
     ASSERT_EQ(lines.size(), 2u);

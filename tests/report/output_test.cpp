@@ -14,9 +14,9 @@ using namespace report_test;
 // near the size of a stack buffer, reports without memory and repaired
 // hooks: each exactly as written, on a pipe.
 TEST(DefaultReporter, WritesExactlyTheLineOfEachScenario) {
-    for (const Scenario &each : scenarios()) {
+    for (const report_scenario &each : scenarios()) {
         SCOPED_TRACE(each.name);
-        const snag_test::ChildRun run = run_scenario(each.name);
+        const snag_test::child_run run = run_scenario(each.name);
         EXPECT_EQ(run.status, 0);
         expect_same_bytes(run.standard_error, each.expected);
     }
@@ -38,7 +38,7 @@ TEST(DefaultReporter, IgnoresOutputErrors) {
     for (const auto &destination : destinations) {
         SCOPED_TRACE(destination.name);
         // The child checks that errno survives; it must also return normally.
-        const snag_test::ChildRun run = run_scenario("short and over-long", destination.redirect);
+        const snag_test::child_run run = run_scenario("short and over-long", destination.redirect);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.standard_error, "");
     }

@@ -122,7 +122,7 @@ void expect_default_reporter_installed() {
 
 const std::string example_line = line("copy", disk_full_text, "while writing out.dat");
 
-std::vector<Scenario> make_scenarios() {
+std::vector<report_scenario> make_scenarios() {
     return {
         {"origin code detail", [] { snag("copy", disk_full, "while writing %s", "out.dat"); },
          example_line, true},
@@ -159,7 +159,7 @@ std::vector<Scenario> make_scenarios() {
         {"no allocation",
          [] {
              long_detail(); // made while memory is still there
-             snag_test::FailingAllocations no_memory;
+             snag_test::failing_allocations no_memory;
              snag("copy", disk_full, "while writing %s", "out.dat");
              over_long_detail();
          },
@@ -197,15 +197,15 @@ std::vector<Scenario> make_scenarios() {
 
 } // namespace
 
-const std::vector<Scenario> &scenarios() {
-    static const std::vector<Scenario> all = make_scenarios();
+const std::vector<report_scenario> &scenarios() {
+    static const std::vector<report_scenario> all = make_scenarios();
     return all;
 }
 
-const Scenario &scenario(const std::string &name) {
+const report_scenario &scenario(const std::string &name) {
     const auto &all = scenarios();
-    const auto found =
-        std::find_if(all.begin(), all.end(), [&](const Scenario &s) { return s.name == name; });
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [&](const report_scenario &s) { return s.name == name; });
     if (found == all.end()) {
         std::fprintf(stderr, "no scenario \"%s\"\n", name.c_str());
         std::abort();
@@ -213,7 +213,7 @@ const Scenario &scenario(const std::string &name) {
     return *found;
 }
 
-snag_test::ChildRun run_scenario(const std::string &name, const std::function<void()> &redirect) {
+snag_test::child_run run_scenario(const std::string &name, const std::function<void()> &redirect) {
     return snag_test::run_test(scenario_test,
                                {{std::string(scenario_variable) + "=" + name}, redirect});
 }
@@ -241,8 +241,8 @@ void expect_same_bytes(const std::string &actual, const std::string &expected) {
 TEST(ReportScenario, DISABLED_Run) {
     const char *name = std::getenv(scenario_variable);
     ASSERT_NE(name, nullptr);
-    const Scenario &chosen = scenario(name);
-    DemoTable table;
+    const report_scenario &chosen = scenario(name);
+    demo_table table;
     errno = EDOM;
     chosen.report();
     EXPECT_EQ(errno, EDOM) << "the report changed errno";

@@ -13,20 +13,20 @@
 
 namespace report_test {
 
-struct Scenario {
+struct report_scenario {
     std::string name;
     void (*report)(); // runs in the child, with the demo table linked
     std::string expected;
     bool whole_lines; // each line goes out in one write(2)
 };
 
-const std::vector<Scenario> &scenarios();
-const Scenario &scenario(const std::string &name);
+const std::vector<report_scenario> &scenarios();
+const report_scenario &scenario(const std::string &name);
 
 // Runs the scenario with its stderr captured in a pipe; redirect, if given,
 // runs in the child just before exec and may point stderr elsewhere.
-snag_test::ChildRun run_scenario(const std::string &name,
-                                 const std::function<void()> &redirect = {});
+snag_test::child_run run_scenario(const std::string &name,
+                                  const std::function<void()> &redirect = {});
 
 // Starts the scenario with fd as its stderr; returns the child's pid.
 pid_t spawn_scenario(const std::string &name, int fd);

@@ -65,7 +65,7 @@ std::map<std::string, std::vector<std::string>> expected_lines() {
 
 TEST(ReportThreads, DISABLED_ReportAtOnce) {
     alarm(deadlock_seconds); // a deadlock ends the child
-    DemoTable table;
+    demo_table table;
     std::latch start(short_threads + long_threads + 1);
     std::vector<std::thread> threads;
     for (int thread = 0; thread < short_threads; ++thread) {
@@ -102,7 +102,7 @@ TEST(ReportThreads, DISABLED_ReportAtOnce) {
 }
 
 TEST(ReportThreads, EveryLineArrivesWholeAndInOrder) {
-    const snag_test::ChildRun run = snag_test::run_test("ReportThreads.DISABLED_ReportAtOnce");
+    const snag_test::child_run run = snag_test::run_test("ReportThreads.DISABLED_ReportAtOnce");
     ASSERT_EQ(run.status, 0) << run.standard_error.substr(0, 2000);
 
     const auto expected = expected_lines();

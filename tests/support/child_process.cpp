@@ -56,7 +56,7 @@ std::vector<char *> pointers_to(std::vector<std::string> &texts) {
 } // namespace
 
 pid_t spawn(const std::vector<std::string> &command, const std::vector<std::string> &arguments,
-            const ChildOptions &options) {
+            const child_options &options) {
     std::vector<std::string> argv = command;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = merged_environment(options.environment);
@@ -88,13 +88,13 @@ int wait_for(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-ChildRun run_captured(const std::vector<std::string> &command,
-                      const std::vector<std::string> &arguments, const ChildOptions &options) {
+child_run run_captured(const std::vector<std::string> &command,
+                       const std::vector<std::string> &arguments, const child_options &options) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         return {-1, std::strerror(errno)};
     }
-    ChildOptions with_capture = options;
+    child_options with_capture = options;
     with_capture.before_exec = [&] {
         dup2(pipe_fds[1], STDERR_FILENO);
         if (options.before_exec) {

@@ -17,7 +17,7 @@ namespace snag_test {
 // The emulator's words (if any), then program.
 std::vector<std::string> command_of(const std::string &emulator, const std::string &program);
 
-struct ChildOptions {
+struct child_options {
     // "NAME=value" sets a variable for the child, a bare "NAME" removes it.
     std::vector<std::string> environment;
     // Runs in the child between fork and exec: redirections, setsid, ids.
@@ -26,20 +26,20 @@ struct ChildOptions {
 
 // Starts `command` with `arguments` appended; returns the child's pid.
 pid_t spawn(const std::vector<std::string> &command, const std::vector<std::string> &arguments,
-            const ChildOptions &options);
+            const child_options &options);
 
 // Waits for the child: its exit status, or 128 + the signal that ended it.
 int wait_for(pid_t pid);
 
-struct ChildRun {
+struct child_run {
     int status;
     std::string standard_error;
 };
 
 // Runs command with arguments; the child's stderr is captured, its stdout
 // is the parent's.
-ChildRun run_captured(const std::vector<std::string> &command,
-                      const std::vector<std::string> &arguments, const ChildOptions &options);
+child_run run_captured(const std::vector<std::string> &command,
+                       const std::vector<std::string> &arguments, const child_options &options);
 
 // The arguments that make a test binary run only `test` ("Suite.Name"),
 // which may be DISABLED_ so that it runs only when asked for.
@@ -55,12 +55,12 @@ inline std::vector<std::string> self_command() {
     return command_of(SNAG_TEST_EMULATOR, SNAG_TEST_SELF);
 }
 
-inline pid_t spawn_test(const std::string &test, const ChildOptions &options) {
+inline pid_t spawn_test(const std::string &test, const child_options &options) {
     return spawn(self_command(), only_test(test), options);
 }
 
 // Runs test in a child of its own whose stderr is captured.
-inline ChildRun run_test(const std::string &test, const ChildOptions &options = {}) {
+inline child_run run_test(const std::string &test, const child_options &options = {}) {
     return run_captured(self_command(), only_test(test), options);
 }
 #endif

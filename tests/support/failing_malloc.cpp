@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The replacement malloc behind FailingAllocations, which fails while one
+// The replacement malloc behind failing_allocations, which fails while one
 // lives and otherwise hands the call on to the C library or a sanitizer.
 #include "failing_malloc.h"
 
@@ -39,10 +39,10 @@ extern "C" SNAG_UNINSTRUMENTED void *malloc(std::size_t size) {
 
 namespace snag_test {
 
-FailingAllocations::FailingAllocations() {
+failing_allocations::failing_allocations() {
     __atomic_store_n(&failing, true, __ATOMIC_SEQ_CST);
 }
-FailingAllocations::~FailingAllocations() {
+failing_allocations::~failing_allocations() {
     __atomic_store_n(&failing, false, __ATOMIC_SEQ_CST);
 }
 

@@ -7,20 +7,20 @@
 
 namespace snag_test {
 
-class ProcessState {
+class process_state {
   public:
-    ProcessState()
+    process_state()
         : static_list_(_et_list), dynamic_list_(_et_dynamic_list),
           translator_(set_snag_gettext(nullptr)) {
         set_snag_gettext(translator_);
     }
-    ~ProcessState() {
+    ~process_state() {
         _et_list = static_list_;
         _et_dynamic_list = dynamic_list_;
         set_snag_gettext(translator_);
     }
-    ProcessState(const ProcessState &) = delete;
-    ProcessState &operator=(const ProcessState &) = delete;
+    process_state(const process_state &) = delete;
+    process_state &operator=(const process_state &) = delete;
 
   private:
     et_list *static_list_;

@@ -14,26 +14,26 @@
 
 namespace snag_test {
 
-class PseudoTerminal {
+class pseudo_terminal {
   public:
-    PseudoTerminal() : controller_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    pseudo_terminal() : controller_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
         if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0 ||
             ptsname_r(controller_, device_, sizeof device_) != 0) {
             device_[0] = '\0';
         }
     }
-    ~PseudoTerminal() {
+    ~pseudo_terminal() {
         if (controller_ >= 0) {
             close(controller_);
         }
     }
-    PseudoTerminal(const PseudoTerminal &) = delete;
-    PseudoTerminal &operator=(const PseudoTerminal &) = delete;
+    pseudo_terminal(const pseudo_terminal &) = delete;
+    pseudo_terminal &operator=(const pseudo_terminal &) = delete;
 
     bool usable() const { return device_[0] != '\0'; }
     const char *device() const { return device_; }
 
-    // For a ChildOptions::before_exec hook (async-signal-safe): starts a new
+    // For a child_options::before_exec hook (async-signal-safe): starts a new
     // session whose controlling terminal is this one. The child keeps no
     // descriptor of it open, so "/dev/tty" is its only way to the terminal.
     void become_controlling_terminal() const {

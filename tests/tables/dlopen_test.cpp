@@ -19,7 +19,7 @@ using error_table_name_proc = const char *(*)(error_code);
 
 constexpr error_code demo = snag_test::base_of("demo");
 
-struct Texts {
+struct thread_texts {
     const char *fallback = nullptr;
     const char *name = nullptr;
 };
@@ -34,8 +34,8 @@ TEST(Dlopen, ThreadFromBeforeTheLoadGetsTextsOfItsOwn) {
     std::latch loaded(1);
     std::latch early_asked(1);
     std::latch late_asked(1);
-    Texts early;
-    Texts late;
+    thread_texts early;
+    thread_texts late;
     // What the early thread's texts read once this thread has asked for its
     // own, and whether they are other storage; taken while both live.
     std::string early_fallback;

@@ -30,7 +30,7 @@ class Lookup : public ::testing::Test {
         _et_dynamic_list = nullptr;
         set_snag_gettext(nullptr);
     }
-    snag_test::ProcessState saved_;
+    snag_test::process_state saved_;
 };
 
 TEST_F(Lookup, SystemCodesGetTheCLibraryText) {

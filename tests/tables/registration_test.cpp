@@ -44,7 +44,7 @@ class Registration : public ::testing::Test {
     // A record that outlives the test body, for what TearDown may remove.
     const error_table &keep(const error_table &record) { return records_.emplace_back(record); }
 
-    snag_test::ProcessState saved_;
+    snag_test::process_state saved_;
     std::deque<error_table> records_;
 };
 
@@ -197,7 +197,7 @@ TEST_F(Registration, FailedAllocationChangesNothing) {
     error_code added = 0, added_node = 0;
     int initialised = 0, nothing_to_do = -1;
     {
-        const snag_test::FailingAllocations no_memory;
+        const snag_test::failing_allocations no_memory;
         added = add_error_table(&table);
         added_node = add_to_error_table(&node);
         initialised = init_error_table(other_texts, 256, 2);

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct NameCase {
+struct name_case {
     error_code value;
     const char *name;
 };
@@ -17,7 +17,7 @@ constexpr error_code fields(int a, int b, int c, int d) {
 }
 
 TEST(ErrorTableName, NamesTheTablePartFromBits8To31) {
-    const NameCase cases[] = {
+    const name_case cases[] = {
         {0, ""},
         {0xFF, ""},
         {error_code{1} << 32, ""},
@@ -34,7 +34,7 @@ TEST(ErrorTableName, NamesTheTablePartFromBits8To31) {
         {0x79F9E9FF, "demo"},
         {INT64_MIN, ""},
     };
-    for (const NameCase &c : cases) {
+    for (const name_case &c : cases) {
         EXPECT_EQ(std::string(error_table_name(c.value)), c.name) << "value " << c.value;
     }
 }

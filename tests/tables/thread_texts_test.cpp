@@ -140,7 +140,7 @@ TEST(ThreadSlots, EveryHookSwapReturnsWhatItReplaced) {
 }
 
 TEST(ThreadSlots, EveryTranslatorSwapReturnsWhatItReplaced) {
-    const snag_test::ProcessState saved;
+    const snag_test::process_state saved;
     expect_each_value_returned_once(set_snag_gettext, translators, translator_proc{nullptr});
 }
 
@@ -181,13 +181,13 @@ void checking_reporter(const char *origin, error_code code, const char *format, 
 const reporter_proc workload_reporters[] = {checking_reporter<0>, checking_reporter<1>,
                                             checking_reporter<2>};
 
-struct Tally {
+struct thread_tally {
     long rounds = 0;
     long wrong = 0;
     long reports = 0;
 };
 
-void one_round(int thread, int round, Tally &tally) {
+void one_round(int thread, int round, thread_tally &tally) {
     const auto check = [&tally](bool good) { tally.wrong += good ? 0 : 1; };
     const int position = round % alphabet_size + 1;
     const int offset = round % 256;
@@ -226,7 +226,7 @@ void one_round(int thread, int round, Tally &tally) {
 }
 
 TEST(ThreadTexts, MixedWorkloadSeesNoWrongText) {
-    const snag_test::ProcessState saved;
+    const snag_test::process_state saved;
     const error_table shared{shared_texts, shared_base, shared_count};
     ASSERT_EQ(add_error_table(&shared), 0);
     const reporter_proc before = set_snag_hook(workload_reporters[0]);
@@ -234,9 +234,9 @@ TEST(ThreadTexts, MixedWorkloadSeesNoWrongText) {
     misdelivered = 0;
 
     constexpr int rounds = 3000;
-    std::vector<Tally> tallies(thread_count);
+    std::vector<thread_tally> tallies(thread_count);
     on_threads_at_once([&tallies](int thread) {
-        Tally &tally = tallies[static_cast<std::size_t>(thread)];
+        thread_tally &tally = tallies[static_cast<std::size_t>(thread)];
         for (int round = 0; round < rounds; ++round) {
             one_round(thread, round, tally);
         }
@@ -246,7 +246,7 @@ TEST(ThreadTexts, MixedWorkloadSeesNoWrongText) {
     EXPECT_EQ(remove_error_table(&shared), 0);
     long reports = 0;
     for (int thread = 0; thread < thread_count; ++thread) {
-        const Tally &tally = tallies[static_cast<std::size_t>(thread)];
+        const thread_tally &tally = tallies[static_cast<std::size_t>(thread)];
         EXPECT_EQ(tally.rounds, rounds) << "thread " << thread;
         EXPECT_EQ(tally.wrong, 0) << "thread " << thread;
         reports += tally.reports;

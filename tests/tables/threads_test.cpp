@@ -32,7 +32,7 @@ constexpr error_code base_of(int thread, int slot) {
     return error_code{(thread + 1) * 4 + slot} << 8;
 }
 
-struct Counts {
+struct thread_counts {
     long rounds = 0;
     long wrong = 0; // a lookup or a result that was not what it must be
 };
@@ -40,7 +40,7 @@ struct Counts {
 // One round: register three tables (one by each operation), look up their
 // codes and the shared table's, remove them again in another order.
 void churn(int thread, const char *const (&texts)[3], std::chrono::steady_clock::time_point end,
-           Counts &counts) {
+           thread_counts &counts) {
     const error_table own{texts, base_of(thread, 0), 3};
     const error_table node_table{texts, base_of(thread, 1), 3};
     const error_table init_lookalike{nullptr, base_of(thread, 2), 0};
@@ -73,7 +73,7 @@ class Threads : public ::testing::Test {
         _et_list = nullptr;
         _et_dynamic_list = nullptr;
     }
-    snag_test::ProcessState saved_;
+    snag_test::process_state saved_;
 };
 
 TEST_F(Threads, RegisterRemoveAndLookUpAtOnce) {
@@ -85,7 +85,7 @@ TEST_F(Threads, RegisterRemoveAndLookUpAtOnce) {
     static const char *const texts[thread_count][3] = {
         {"0a", "0b", "0c"}, {"1a", "1b", "1c"}, {"2a", "2b", "2c"}, {"3a", "3b", "3c"},
         {"4a", "4b", "4c"}, {"5a", "5b", "5c"}, {"6a", "6b", "6c"}, {"7a", "7b", "7c"}};
-    std::vector<Counts> counts(thread_count);
+    std::vector<thread_counts> counts(thread_count);
     std::latch start(thread_count + 1);
     std::vector<std::thread> threads;
     for (int thread = 0; thread < thread_count; ++thread) {
@@ -101,7 +101,7 @@ TEST_F(Threads, RegisterRemoveAndLookUpAtOnce) {
     }
 
     for (int thread = 0; thread < thread_count; ++thread) {
-        const Counts &seen = counts[static_cast<std::size_t>(thread)];
+        const thread_counts &seen = counts[static_cast<std::size_t>(thread)];
         EXPECT_GT(seen.rounds, 0) << "thread " << thread;
         EXPECT_EQ(seen.wrong, 0) << "thread " << thread << " in " << seen.rounds << " rounds";
     }

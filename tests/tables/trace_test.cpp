@@ -120,7 +120,7 @@ TEST(TraceChild, DISABLED_NotDumpable) {
 constexpr uid_t nobody = 65534;
 
 // The setters and getters of one kind of ID, user or group.
-struct IdKind {
+struct id_kind {
     int (*set_ids)(id_t real, id_t effective, id_t saved);
     id_t (*real)();
     id_t (*effective)();
@@ -128,7 +128,7 @@ struct IdKind {
 
 // Changing an ID makes the process non-dumpable; it is made dumpable again
 // so that only the ID check stands between the library and the file.
-void trace_with_effective_id_changed(const IdKind &ids) {
+void trace_with_effective_id_changed(const id_kind &ids) {
     const id_t keep = static_cast<id_t>(-1);
     ASSERT_EQ(ids.set_ids(keep, nobody, keep), 0);
     ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1), 0);
@@ -276,7 +276,7 @@ TEST(TraceChild, DISABLED_ReportsBetweenRegistrations) {
 
 // ---- In the parent ------------------------------------------------------
 
-struct Seen {
+struct child_observation {
     int status = -1;
     std::string standard_error;
     std::string terminal; // with the terminal's "\r\n" read as "\n"
@@ -285,7 +285,7 @@ struct Seen {
     std::string expected;
 };
 
-enum class Terminal { controlling, none };
+enum class terminal_kind { controlling, none };
 
 class Trace : public ::testing::Test {
   protected:
@@ -306,29 +306,29 @@ class Trace : public ::testing::Test {
 
     // Runs child with the trace variables unset but for `environment`, and
     // leaves the directory empty again.
-    Seen run(const std::string &child, const std::vector<std::string> &environment,
-             Terminal terminal = Terminal::controlling) {
+    child_observation run(const std::string &child, const std::vector<std::string> &environment,
+                          terminal_kind terminal = terminal_kind::controlling) {
         std::vector<std::string> variables{"SNAG_DEBUG", "SNAG_DEBUG_FILE",
                                            std::string(directory_variable) + "=" +
                                                directory_.string()};
         variables.insert(variables.end(), environment.begin(), environment.end());
 
-        snag_test::PseudoTerminal tty;
+        snag_test::pseudo_terminal tty;
         EXPECT_TRUE(tty.usable());
-        snag_test::ChildOptions options{variables, [&] {
-                                            alarm(watchdog_seconds);
-                                            if (terminal == Terminal::controlling) {
-                                                tty.become_controlling_terminal();
-                                            } else {
-                                                setsid();
-                                            }
-                                        }};
-        Seen seen;
-        const snag_test::ChildRun ran =
+        snag_test::child_options options{variables, [&] {
+                                             alarm(watchdog_seconds);
+                                             if (terminal == terminal_kind::controlling) {
+                                                 tty.become_controlling_terminal();
+                                             } else {
+                                                 setsid();
+                                             }
+                                         }};
+        child_observation seen;
+        const snag_test::child_run ran =
             snag_test::run_test("TraceChild.DISABLED_" + child, options);
         seen.status = ran.status;
         seen.standard_error = ran.standard_error;
-        if (terminal == Terminal::controlling) {
+        if (terminal == terminal_kind::controlling) {
             seen.terminal = tty.read_until_hangup();
             std::erase(seen.terminal, '\r');
         }
@@ -346,14 +346,14 @@ class Trace : public ::testing::Test {
 
 // Where a run's trace lines must land. Wherever that is, the others stay
 // quiet: no trace file, nothing on the terminal, in "later" or on stderr.
-enum class Lands { in_file, on_terminal, nowhere };
+enum class landing { in_file, on_terminal, nowhere };
 
-void expect_lines(Lands where, const Seen &seen, const std::string &setting) {
+void expect_lines(landing where, const child_observation &seen, const std::string &setting) {
     const std::optional<std::string> in_file =
-        where == Lands::in_file ? std::optional(seen.expected) : std::nullopt;
+        where == landing::in_file ? std::optional(seen.expected) : std::nullopt;
     EXPECT_EQ(seen.status, 0) << setting;
     EXPECT_EQ(seen.trace_file, in_file) << setting;
-    EXPECT_EQ(seen.terminal, where == Lands::on_terminal ? seen.expected : "") << setting;
+    EXPECT_EQ(seen.terminal, where == landing::on_terminal ? seen.expected : "") << setting;
     EXPECT_EQ(seen.later_file, std::nullopt) << setting;
     EXPECT_EQ(seen.standard_error, "") << setting;
 }
@@ -369,7 +369,7 @@ std::vector<std::string> sorted_lines(const std::string &text) {
 TEST_F(Trace, NumbersWithTheTraceBitTurnItOn) {
     for (const char *value : {"1", "0x1", "01", "4294967297", "0x8001", " 1", "\t0x1", "-1"}) {
         const std::string setting = std::string("SNAG_DEBUG=") + value;
-        expect_lines(Lands::in_file, run("RegistersAndRemoves", {setting, file_setting()}),
+        expect_lines(landing::in_file, run("RegistersAndRemoves", {setting, file_setting()}),
                      setting);
     }
 }
@@ -379,14 +379,14 @@ TEST_F(Trace, OtherValuesOpenNothing) {
     for (const char *setting : {"SNAG_DEBUG", "SNAG_DEBUG=", "SNAG_DEBUG=0", "SNAG_DEBUG=1x",
                                 "SNAG_DEBUG=one", "SNAG_DEBUG=1 ", "SNAG_DEBUG=4294967296",
                                 "SNAG_DEBUG=18446744073709551616", "SNAG_DEBUG=0x8000"}) {
-        expect_lines(Lands::nowhere, run("RegistersAndRemoves", {setting, file_setting()}),
+        expect_lines(landing::nowhere, run("RegistersAndRemoves", {setting, file_setting()}),
                      setting);
     }
 }
 
 TEST_F(Trace, OtherBitsOpenTheFileButWriteNothing) {
     for (const char *setting : {"SNAG_DEBUG=2", "SNAG_DEBUG=0x80000000"}) {
-        const Seen seen = run("RegistersAndRemoves", {setting, file_setting()});
+        const child_observation seen = run("RegistersAndRemoves", {setting, file_setting()});
         EXPECT_EQ(seen.status, 0) << setting;
         EXPECT_EQ(seen.trace_file, "") << setting;
         EXPECT_EQ(seen.terminal, "") << setting;
@@ -396,7 +396,7 @@ TEST_F(Trace, OtherBitsOpenTheFileButWriteNothing) {
 
 TEST_F(Trace, AppendsToAnExistingFile) {
     std::ofstream(trace_path()) << "earlier\n";
-    const Seen seen = run("RegistersAndRemoves", {"SNAG_DEBUG=1", file_setting()});
+    const child_observation seen = run("RegistersAndRemoves", {"SNAG_DEBUG=1", file_setting()});
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.trace_file, "earlier\n" + seen.expected);
 }
@@ -405,20 +405,21 @@ TEST_F(Trace, FallsBackToTheTerminal) {
     const std::string unopenable = "SNAG_DEBUG_FILE=" + (directory_ / "missing" / "trace").string();
     for (const std::string &setting :
          {std::string("SNAG_DEBUG_FILE"), std::string("SNAG_DEBUG_FILE="), unopenable}) {
-        expect_lines(Lands::on_terminal, run("RegistersAndRemoves", {"SNAG_DEBUG=1", setting}),
+        expect_lines(landing::on_terminal, run("RegistersAndRemoves", {"SNAG_DEBUG=1", setting}),
                      setting);
     }
 }
 
 TEST_F(Trace, WithNeitherFileNorTerminalTracingIsOff) {
     const std::string unopenable = "SNAG_DEBUG_FILE=" + (directory_ / "missing" / "trace").string();
-    const Seen seen = run("RegistersAndRemoves", {"SNAG_DEBUG=1", unopenable}, Terminal::none);
+    const child_observation seen =
+        run("RegistersAndRemoves", {"SNAG_DEBUG=1", unopenable}, terminal_kind::none);
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.standard_error, "");
 }
 
 TEST_F(Trace, NonDumpableProcessIgnoresTheFile) {
-    expect_lines(Lands::on_terminal, run("NotDumpable", {"SNAG_DEBUG=1", file_setting()}),
+    expect_lines(landing::on_terminal, run("NotDumpable", {"SNAG_DEBUG=1", file_setting()}),
                  "not dumpable");
 }
 
@@ -429,20 +430,20 @@ TEST_F(Trace, DifferingRealAndEffectiveIdsIgnoreTheFile) {
     // Open to the child's other user, so that only the ID check keeps it out.
     fs::permissions(directory_, fs::perms::all);
     for (const char *child : {"GroupIdsDiffer", "UserIdsDiffer"}) {
-        expect_lines(Lands::on_terminal, run(child, {"SNAG_DEBUG=1", file_setting()}), child);
+        expect_lines(landing::on_terminal, run(child, {"SNAG_DEBUG=1", file_setting()}), child);
     }
 }
 
 TEST_F(Trace, ReadsTheEnvironmentOnce) {
-    expect_lines(Lands::in_file,
+    expect_lines(landing::in_file,
                  run("ChangesTheEnvironmentAfterFirstUse", {"SNAG_DEBUG=1", file_setting()}),
                  "on at first");
-    expect_lines(Lands::nowhere, run("ChangesTheEnvironmentAfterFirstUse", {file_setting()}),
+    expect_lines(landing::nowhere, run("ChangesTheEnvironmentAfterFirstUse", {file_setting()}),
                  "off at first");
 }
 
 TEST_F(Trace, InitErrorTableDoesNotReadTheEnvironment) {
-    const Seen seen = run("InitErrorTableFirst", {});
+    const child_observation seen = run("InitErrorTableFirst", {});
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.later_file, seen.expected);
     EXPECT_EQ(seen.terminal, "");
@@ -452,7 +453,7 @@ TEST_F(Trace, InitErrorTableDoesNotReadTheEnvironment) {
 TEST_F(Trace, AFifoWithoutReaderFallsBackToTheTerminal) {
     const fs::path fifo = directory_ / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-    expect_lines(Lands::on_terminal,
+    expect_lines(landing::on_terminal,
                  run("RegistersAndRemoves", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=" + fifo.string()}),
                  "fifo");
 }
@@ -464,7 +465,8 @@ TEST_F(Trace, AFullPipeLosesLinesAndHoldsNothingUp) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0) << std::strerror(errno);
-    const Seen seen = run("FillsAPipe", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=" + fifo.string()});
+    const child_observation seen =
+        run("FillsAPipe", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=" + fifo.string()});
     const std::string arrived = snag_test::read_all(reader);
     close(reader);
     EXPECT_EQ(seen.status, 0);
@@ -484,7 +486,7 @@ TEST_F(Trace, EachLineIsWrittenAtOnce) {
         int status;
     } endings[] = {{"_exit", 0}, {"abort", 128 + SIGABRT}};
     for (const auto &each : endings) {
-        const Seen seen =
+        const child_observation seen =
             run("RegistersThenEndsAbruptly",
                 {"SNAG_DEBUG=1", file_setting(), std::string(ending_variable) + "=" + each.ending});
         EXPECT_EQ(seen.status, each.status) << each.ending;
@@ -493,24 +495,24 @@ TEST_F(Trace, EachLineIsWrittenAtOnce) {
 }
 
 TEST_F(Trace, ForkedChildrenDoNotRepeatLines) {
-    expect_lines(Lands::in_file, run("ForksAfterRegistering", {"SNAG_DEBUG=1", file_setting()}),
+    expect_lines(landing::in_file, run("ForksAfterRegistering", {"SNAG_DEBUG=1", file_setting()}),
                  "fork");
 }
 
 TEST_F(Trace, LinesOfSeveralProcessesStayWhole) {
-    const Seen seen = run("SeveralProcessesAppend", {"SNAG_DEBUG=1", file_setting()});
+    const child_observation seen = run("SeveralProcessesAppend", {"SNAG_DEBUG=1", file_setting()});
     EXPECT_EQ(seen.status, 0);
     ASSERT_TRUE(seen.trace_file.has_value());
     EXPECT_TRUE(sorted_lines(*seen.trace_file) == sorted_lines(seen.expected));
 }
 
 TEST_F(Trace, TheFileIsClosedOnExecAndAppendedTo) {
-    expect_lines(Lands::in_file, run("ChecksTheDescriptor", {"SNAG_DEBUG=1", file_setting()}),
+    expect_lines(landing::in_file, run("ChecksTheDescriptor", {"SNAG_DEBUG=1", file_setting()}),
                  "descriptor");
 }
 
 TEST_F(Trace, LinesComeOutInOrderWithReports) {
-    const Seen seen =
+    const child_observation seen =
         run("ReportsBetweenRegistrations", {"SNAG_DEBUG=1", "SNAG_DEBUG_FILE=/dev/stderr"});
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.standard_error, seen.expected);

@@ -28,9 +28,9 @@ bool is_blank(char c) {
 }
 
 // One line, read from left to right.
-class LineReader {
+class line_reader {
   public:
-    LineReader(std::string_view text, int line) : text_(text), line_(line) {}
+    line_reader(std::string_view text, int line) : text_(text), line_(line) {}
 
     void skip_blanks() {
         while (pos_ < text_.size() && is_blank(text_[pos_])) {
@@ -95,7 +95,7 @@ class LineReader {
         }
     }
 
-    [[noreturn]] void fail(const std::string &what) const { throw DescriptionError(line_, what); }
+    [[noreturn]] void fail(const std::string &what) const { throw description_error(line_, what); }
 
   private:
     char escaped(char c) const {
@@ -120,10 +120,10 @@ class LineReader {
     std::size_t pos_ = 0;
 };
 
-class Parser {
+class description_parser {
   public:
     void read_line(std::string_view text, int line) {
-        LineReader reader(text, line);
+        line_reader reader(text, line);
         reader.skip_blanks();
         if (reader.at_end()) {
             return;
@@ -140,19 +140,19 @@ class Parser {
         }
     }
 
-    Description finish(int last_line) {
+    table_description finish(int last_line) {
         if (description_.table_line == 0) {
-            throw DescriptionError(last_line, "no table line");
+            throw description_error(last_line, "no table line");
         }
         if (description_.entries.empty()) {
-            throw DescriptionError(description_.table_line,
-                                   "table " + quoted(description_.table) + " has no entries");
+            throw description_error(description_.table_line,
+                                    "table " + quoted(description_.table) + " has no entries");
         }
         return std::move(description_);
     }
 
   private:
-    void read_table(LineReader &reader, int line) {
+    void read_table(line_reader &reader, int line) {
         const std::string_view name = reader.word();
         reader.expect_end("the table name");
         if (description_.table_line != 0) {
@@ -167,7 +167,7 @@ class Parser {
         description_.base = base_of_name(name);
     }
 
-    void read_prefix(LineReader &reader, int line) {
+    void read_prefix(line_reader &reader, int line) {
         const std::string_view prefix = reader.word();
         reader.expect_end("the prefix");
         if (prefix_line_ != 0) {
@@ -188,7 +188,7 @@ class Parser {
         prefix_line_ = line;
     }
 
-    void read_entry(std::string_view identifier, LineReader &reader, int line) {
+    void read_entry(std::string_view identifier, line_reader &reader, int line) {
         if (identifier.empty()) {
             reader.fail("missing identifier before the message");
         }
@@ -222,7 +222,7 @@ class Parser {
                         " is declared by snag.h or the headers it "
                         "includes");
         }
-        for (const GeneratedName &generated : generated_c_names(description_.table)) {
+        for (const generated_name &generated : generated_c_names(description_.table)) {
             if (generated.name == name) {
                 reader.fail("identifier " + quoted(name) + " is the generated code's " +
                             generated.what);
@@ -236,20 +236,20 @@ class Parser {
         description_.entries.push_back({std::string(identifier), std::move(text), line});
     }
 
-    Description description_;
+    table_description description_;
     int prefix_line_ = 0;
     std::unordered_map<std::string, int> lines_of_identifiers_;
 };
 
 } // namespace
 
-Description parse_description(std::string_view contents) {
+table_description parse_description(std::string_view contents) {
     // Editors may begin a UTF-8 file with a byte order mark.
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
     if (contents.substr(0, byte_order_mark.size()) == byte_order_mark) {
         contents.remove_prefix(byte_order_mark.size());
     }
-    Parser parser;
+    description_parser parser;
     int line = 0;
     while (!contents.empty()) {
         ++line;

@@ -12,18 +12,18 @@
 
 namespace snag_tools {
 
-struct Entry {
+struct description_entry {
     std::string identifier; // without the prefix
     std::string text;       // the message's bytes, escapes resolved
     int line;
 };
 
-struct Description {
+struct table_description {
     std::string table; // the table's name
     int table_line = 0;
     error_code base = 0;
     std::string prefix;
-    std::vector<Entry> entries; // entry i has offset i
+    std::vector<description_entry> entries; // entry i has offset i
 };
 
 // The most entries a table can have: one per offset.
@@ -34,16 +34,16 @@ extern const std::size_t max_entries;
 extern const std::size_t max_message_length;
 
 // What is wrong with a description, and on which line.
-class DescriptionError : public std::runtime_error {
+class description_error : public std::runtime_error {
   public:
-    DescriptionError(int line, const std::string &what) : std::runtime_error(what), line_(line) {}
+    description_error(int line, const std::string &what) : std::runtime_error(what), line_(line) {}
     int line() const { return line_; }
 
   private:
     int line_;
 };
 
-// Reads a description; throws DescriptionError at the first thing wrong.
-Description parse_description(std::string_view contents);
+// Reads a description; throws description_error at the first thing wrong.
+table_description parse_description(std::string_view contents);
 
 } // namespace snag_tools

@@ -39,7 +39,7 @@ std::string include_guard(std::string_view table, std::string_view extension) {
     return guard;
 }
 
-std::vector<GeneratedName> generated_c_names(std::string_view table) {
+std::vector<generated_name> generated_c_names(std::string_view table) {
     return {
         {base_macro(table), "base macro"},
         {table_object(table), "table object"},
@@ -51,7 +51,7 @@ std::vector<GeneratedName> generated_c_names(std::string_view table) {
     };
 }
 
-std::vector<GeneratedName> generated_cxx_names(std::string_view table) {
+std::vector<generated_name> generated_cxx_names(std::string_view table) {
     return {
         {enum_name(table), "C++ enum"},
         {include_guard(table, ".hpp"), "include guard of the C++ header"},

@@ -22,15 +22,15 @@ std::string include_guard(std::string_view table, std::string_view extension);
 // The parameter of the name functions.
 extern const char *const code_parameter;
 
-struct GeneratedName {
+struct generated_name {
     std::string name;
     const char *what; // "base macro", "table object", ...
 };
 
 // Every name of the generated C code for the table (.h and .c).
-std::vector<GeneratedName> generated_c_names(std::string_view table);
+std::vector<generated_name> generated_c_names(std::string_view table);
 
 // Every name that the generated C++ header uses after the C header's macros.
-std::vector<GeneratedName> generated_cxx_names(std::string_view table);
+std::vector<generated_name> generated_cxx_names(std::string_view table);
 
 } // namespace snag_tools

@@ -13,16 +13,16 @@ namespace snag_tools {
 namespace {
 
 [[noreturn]] void fail(const std::string &path, int error) {
-    throw ReadError("cannot read " + shown(path) + ": " + std::strerror(error));
+    throw read_error("cannot read " + shown(path) + ": " + std::strerror(error));
 }
 
 // Closes the file however reading ends.
-class Descriptor {
+class descriptor {
   public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { close(fd_); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
+    explicit descriptor(int fd) : fd_(fd) {}
+    ~descriptor() { close(fd_); }
+    descriptor(const descriptor &) = delete;
+    descriptor &operator=(const descriptor &) = delete;
     int get() const { return fd_; }
 
   private:
@@ -36,7 +36,7 @@ std::string read_file(const std::string &path) {
     if (fd < 0) {
         fail(path, errno);
     }
-    const Descriptor file(fd);
+    const descriptor file(fd);
     std::string contents;
     char buffer[65536];
     for (;;) {

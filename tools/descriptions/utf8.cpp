@@ -7,21 +7,21 @@ namespace {
 
 // A multi-byte sequence: its lead byte's fixed bits, its length, and the
 // least code point that needs that length.
-struct Sequence {
+struct utf8_sequence {
     unsigned char lead_mask;
     unsigned char lead_bits;
     std::size_t length;
     char32_t least;
 };
 
-constexpr Sequence sequences[] = {
+constexpr utf8_sequence sequences[] = {
     {0xE0, 0xC0, 2, 0x80},
     {0xF0, 0xE0, 3, 0x800},
     {0xF8, 0xF0, 4, 0x10000},
 };
 
-const Sequence *sequence_of(unsigned char lead) {
-    for (const Sequence &sequence : sequences) {
+const utf8_sequence *sequence_of(unsigned char lead) {
+    for (const utf8_sequence &sequence : sequences) {
         if ((lead & sequence.lead_mask) == sequence.lead_bits) {
             return &sequence;
         }
@@ -40,7 +40,7 @@ std::size_t utf8_sequence_at(std::string_view bytes, char32_t &point) {
         point = lead;
         return 1;
     }
-    const Sequence *sequence = sequence_of(lead);
+    const utf8_sequence *sequence = sequence_of(lead);
     if (sequence == nullptr || bytes.size() < sequence->length) {
         return 0;
     }

@@ -24,26 +24,27 @@ error_code identity_of(error_code code) {
     return snag_internal::table_part_of(code) & snag_internal::identity_mask;
 }
 
-bool same_entries(const Description &a, const Description &b) {
+bool same_entries(const table_description &a, const table_description &b) {
     return a.table == b.table && a.prefix == b.prefix &&
            std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
-                      [](const Entry &x, const Entry &y) {
+                      [](const description_entry &x, const description_entry &y) {
                           return x.identifier == y.identifier && x.text == y.text;
                       });
 }
 
 } // namespace
 
-DescriptionFileError::DescriptionFileError(const std::string &file, const DescriptionError &error)
+description_file_error::description_file_error(const std::string &file,
+                                               const description_error &error)
     : std::runtime_error(shown(file) + ":" + std::to_string(error.line()) + ": " + error.what()) {}
 
-void Catalogue::add_file(const std::string &path) {
+void table_catalogue::add_file(const std::string &path) {
     const std::string contents = read_file(path);
-    Description description;
+    table_description description;
     try {
         description = parse_description(contents);
-    } catch (const DescriptionError &error) {
-        throw DescriptionFileError(path, error);
+    } catch (const description_error &error) {
+        throw description_file_error(path, error);
     }
     const auto [found, inserted] =
         index_of_identity_.try_emplace(identity_of(description.base), tables_.size());
@@ -51,7 +52,7 @@ void Catalogue::add_file(const std::string &path) {
         tables_.push_back({std::move(description), path});
         return;
     }
-    const KnownTable &first = tables_[found->second];
+    const known_table &first = tables_[found->second];
     if (!same_entries(first.description, description)) {
         char base[24];
         std::snprintf(base, sizeof base, "0x%llX",
@@ -61,7 +62,7 @@ void Catalogue::add_file(const std::string &path) {
     }
 }
 
-void Catalogue::add_directory(const std::string &dir, bool may_be_missing) {
+void table_catalogue::add_directory(const std::string &dir, bool may_be_missing) {
     std::error_code error;
     fs::directory_iterator entries(dir, error);
     if (error) {
@@ -69,7 +70,7 @@ void Catalogue::add_directory(const std::string &dir, bool may_be_missing) {
                                error == std::errc::not_a_directory)) {
             return;
         }
-        throw ReadError("cannot read " + shown(dir) + ": " + error.message());
+        throw read_error("cannot read " + shown(dir) + ": " + error.message());
     }
     std::vector<std::string> files;
     for (const fs::directory_entry &entry : entries) {
@@ -86,7 +87,7 @@ void Catalogue::add_directory(const std::string &dir, bool may_be_missing) {
     }
 }
 
-const KnownTable *Catalogue::table_of(error_code code) const {
+const known_table *table_catalogue::table_of(error_code code) const {
     const auto found = index_of_identity_.find(identity_of(code));
     return found == index_of_identity_.end() ? nullptr : &tables_[found->second];
 }

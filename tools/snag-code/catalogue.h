@@ -14,37 +14,37 @@
 
 namespace snag_tools {
 
-struct KnownTable {
-    Description description;
+struct known_table {
+    table_description description;
     std::string file;
 };
 
 // A description that does not parse, and where.
-class DescriptionFileError : public std::runtime_error {
+class description_file_error : public std::runtime_error {
   public:
-    DescriptionFileError(const std::string &file, const DescriptionError &error);
+    description_file_error(const std::string &file, const description_error &error);
 };
 
-class Catalogue {
+class table_catalogue {
   public:
-    // Reads one description; throws ReadError or DescriptionFileError. A
+    // Reads one description; throws read_error or description_file_error. A
     // table that an earlier description gave already keeps that one; a
     // different description of it leaves a warning.
     void add_file(const std::string &path);
 
     // Every .errors file in dir, by name. A directory that cannot be read
-    // throws ReadError, unless it is missing and may be.
+    // throws read_error, unless it is missing and may be.
     void add_directory(const std::string &dir, bool may_be_missing);
 
     // The description whose table the library would look a code up in, as
     // error_message compares them, or null.
-    const KnownTable *table_of(error_code code) const;
+    const known_table *table_of(error_code code) const;
 
-    const std::vector<KnownTable> &tables() const { return tables_; }
+    const std::vector<known_table> &tables() const { return tables_; }
     const std::vector<std::string> &warnings() const { return warnings_; }
 
   private:
-    std::vector<KnownTable> tables_;
+    std::vector<known_table> tables_;
     std::map<error_code, std::size_t> index_of_identity_;
     std::vector<std::string> warnings_;
 };

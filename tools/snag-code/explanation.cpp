@@ -24,11 +24,11 @@ const char *system_name(int number) {
 
 // A number is the C library's when it has a name for it; 0 has "0", which
 // is no symbolic name.
-Explanation system_number(error_code code) {
+code_explanation system_number(error_code code) {
     const int offset = snag_internal::offset_of(code);
     const char *name = system_name(offset);
-    Explanation explanation{code,         system_table,        offset,
-                            std::nullopt, error_message(code), name != nullptr};
+    code_explanation explanation{code,         system_table,        offset,
+                                 std::nullopt, error_message(code), name != nullptr};
     if (name != nullptr &&
         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
         explanation.name = name;
@@ -45,7 +45,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-bool matches(const Explanation &explanation, const std::vector<std::string> &words) {
+bool matches(const code_explanation &explanation, const std::vector<std::string> &words) {
     const std::string haystack = lower(explanation.name.value_or("") + "\n" + explanation.text);
     for (const std::string &word : words) {
         if (haystack.find(lower(word)) == std::string::npos) {
@@ -57,15 +57,16 @@ bool matches(const Explanation &explanation, const std::vector<std::string> &wor
 
 } // namespace
 
-Explanation explain(error_code code, const Catalogue &catalogue) {
+code_explanation explain(error_code code, const table_catalogue &catalogue) {
     if (snag_internal::table_part_of(code) == 0) {
         return system_number(code);
     }
     const int offset = snag_internal::offset_of(code);
-    Explanation explanation{code, table_name_of(code), offset, std::nullopt, {}, false};
-    const KnownTable *known = catalogue.table_of(code);
+    code_explanation explanation{code, table_name_of(code), offset, std::nullopt, {}, false};
+    const known_table *known = catalogue.table_of(code);
     if (known != nullptr && static_cast<std::size_t>(offset) < known->description.entries.size()) {
-        const Entry &entry = known->description.entries[static_cast<std::size_t>(offset)];
+        const description_entry &entry =
+            known->description.entries[static_cast<std::size_t>(offset)];
         explanation.name = known->description.prefix + entry.identifier;
         explanation.text = entry.text;
         explanation.explained = true;
@@ -76,18 +77,19 @@ Explanation explain(error_code code, const Catalogue &catalogue) {
     return explanation;
 }
 
-std::vector<Explanation> search(const std::vector<std::string> &words, const Catalogue &catalogue) {
-    std::vector<Explanation> found;
+std::vector<code_explanation> search(const std::vector<std::string> &words,
+                                     const table_catalogue &catalogue) {
+    std::vector<code_explanation> found;
     for (error_code number = 0; number <= snag_internal::offset_mask; ++number) {
-        const Explanation explanation = system_number(number);
+        const code_explanation explanation = system_number(number);
         if (explanation.explained && matches(explanation, words)) {
             found.push_back(explanation);
         }
     }
-    for (const KnownTable &known : catalogue.tables()) {
+    for (const known_table &known : catalogue.tables()) {
         error_code code = known.description.base;
         for (std::size_t i = 0; i < known.description.entries.size(); ++i) {
-            Explanation explanation = explain(code++, catalogue);
+            code_explanation explanation = explain(code++, catalogue);
             if (matches(explanation, words)) {
                 found.push_back(std::move(explanation));
             }

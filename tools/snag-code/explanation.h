@@ -12,7 +12,7 @@
 
 namespace snag_tools {
 
-struct Explanation {
+struct code_explanation {
     error_code code;
     std::string table; // the name that the code's bits show, or "errno"
     int offset;
@@ -23,11 +23,12 @@ struct Explanation {
 
 // A code through the descriptions, or for 0..255 the C library; the text of
 // any other code is error_message's own fallback.
-Explanation explain(error_code code, const Catalogue &catalogue);
+code_explanation explain(error_code code, const table_catalogue &catalogue);
 
 // Every known code whose identifier or text contains each of the words,
 // ignoring case: the system numbers that the C library names first, then
 // the descriptions' entries in the order they were read.
-std::vector<Explanation> search(const std::vector<std::string> &words, const Catalogue &catalogue);
+std::vector<code_explanation> search(const std::vector<std::string> &words,
+                                     const table_catalogue &catalogue);
 
 } // namespace snag_tools

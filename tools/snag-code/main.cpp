@@ -34,27 +34,27 @@ constexpr const char usage[] =
     "symbolic name and text, one line each, from the descriptions of FILE, of DIR,\n"
     "of the folders in SNAG_ERRORS_PATH and of the installed tables.\n";
 
-struct UsageError {
+struct usage_error {
     std::string what;
 };
 
 // Bad input that is not a matter of usage: said without the usage text.
-struct InputError {
+struct input_error {
     std::string what;
 };
 
-enum class Mode { codes, name, search };
+enum class query_mode { codes, name, search };
 
 // One place where descriptions come from, in the order given.
-struct Source {
+struct description_source {
     std::string path;
     bool directory;
     bool may_be_missing;
 };
 
-struct Options {
-    Mode mode = Mode::codes;
-    std::vector<Source> sources;
+struct command_line {
+    query_mode mode = query_mode::codes;
+    std::vector<description_source> sources;
     std::vector<std::string> arguments; // codes, words, or the name
     bool json = false;
     bool help = false;
@@ -66,14 +66,14 @@ bool looks_like_code(std::string_view argument) {
     return !digits.empty() && digits.front() >= '0' && digits.front() <= '9';
 }
 
-Options options_of(int argc, char **argv) {
-    Options options;
+command_line options_of(int argc, char **argv) {
+    command_line options;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         const auto value = [&]() -> std::string {
             if (i + 1 == argc) {
-                throw UsageError{std::string(argument) + " needs a value"};
+                throw usage_error{std::string(argument) + " needs a value"};
             }
             return argv[++i];
         };
@@ -95,18 +95,18 @@ Options options_of(int argc, char **argv) {
         } else if (argument == "--json") {
             options.json = true;
         } else if (argument == "--name") {
-            options.mode = Mode::name;
+            options.mode = query_mode::name;
         } else if (argument == "--search") {
-            options.mode = Mode::search;
+            options.mode = query_mode::search;
         } else {
-            throw UsageError{"unknown option " + shown(argument)};
+            throw usage_error{"unknown option " + shown(argument)};
         }
     }
-    if (options.mode == Mode::name && options.arguments.size() != 1) {
-        throw UsageError{"--name takes one table name"};
+    if (options.mode == query_mode::name && options.arguments.size() != 1) {
+        throw usage_error{"--name takes one table name"};
     }
     if (options.arguments.empty()) {
-        throw UsageError{options.mode == Mode::search ? "--search needs a word" : "no code"};
+        throw usage_error{options.mode == query_mode::search ? "--search needs a word" : "no code"};
     }
     return options;
 }
@@ -151,8 +151,8 @@ std::optional<std::string> installed_tables() {
     return self.substr(0, self.rfind('/') + 1) + tables;
 }
 
-std::vector<Source> every_source(const Options &options) {
-    std::vector<Source> sources = options.sources;
+std::vector<description_source> every_source(const command_line &options) {
+    std::vector<description_source> sources = options.sources;
     if (const char *path = std::getenv("SNAG_ERRORS_PATH")) {
         std::string_view rest = path;
         while (!rest.empty()) {
@@ -174,44 +174,44 @@ void print(FILE *stream, const std::string &text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-int explain_name(const Options &options) {
+int explain_name(const command_line &options) {
     const std::string &name = options.arguments.front();
     if (const auto problem = table_name_problem(name)) {
-        throw InputError{*problem};
+        throw input_error{*problem};
     }
     const error_code base = base_of_name(name);
     print(stdout, options.json ? base_json_line(name, base) : base_tab_line(name, base));
     return 0;
 }
 
-int run(const Options &options) {
-    if (options.mode == Mode::name) {
+int run(const command_line &options) {
+    if (options.mode == query_mode::name) {
         return explain_name(options);
     }
     std::vector<error_code> codes;
-    if (options.mode == Mode::codes) {
+    if (options.mode == query_mode::codes) {
         for (const std::string &argument : options.arguments) {
             const auto code = code_of(argument);
             if (!code) {
-                throw UsageError{"invalid code " + quoted(argument)};
+                throw usage_error{"invalid code " + quoted(argument)};
             }
             codes.push_back(*code);
         }
     }
 
-    Catalogue catalogue;
+    table_catalogue catalogue;
     try {
-        for (const Source &source : every_source(options)) {
+        for (const description_source &source : every_source(options)) {
             if (source.directory) {
                 catalogue.add_directory(source.path, source.may_be_missing);
             } else {
                 catalogue.add_file(source.path);
             }
         }
-    } catch (const ReadError &error) {
+    } catch (const read_error &error) {
         print(stderr, std::string("snag-code: ") + error.what() + "\n");
         return exit_usage;
-    } catch (const DescriptionFileError &error) {
+    } catch (const description_file_error &error) {
         print(stderr, std::string(error.what()) + "\n");
         return exit_usage;
     }
@@ -219,16 +219,16 @@ int run(const Options &options) {
         print(stderr, "snag-code: warning: " + warning + "\n");
     }
 
-    std::vector<Explanation> explanations;
-    if (options.mode == Mode::search) {
+    std::vector<code_explanation> explanations;
+    if (options.mode == query_mode::search) {
         explanations = search(options.arguments, catalogue);
     } else {
         for (const error_code code : codes) {
             explanations.push_back(explain(code, catalogue));
         }
     }
-    bool all_explained = options.mode != Mode::search || !explanations.empty();
-    for (const Explanation &explanation : explanations) {
+    bool all_explained = options.mode != query_mode::search || !explanations.empty();
+    for (const code_explanation &explanation : explanations) {
         print(stdout, options.json ? json_line(explanation) : tab_line(explanation));
         all_explained = all_explained && explanation.explained;
     }
@@ -239,7 +239,7 @@ int run(const Options &options) {
 
 int main(int argc, char **argv) {
     try {
-        const Options options = options_of(argc, argv);
+        const command_line options = options_of(argc, argv);
         if (options.help) {
             std::fputs(usage, stdout);
             return 0;
@@ -249,10 +249,10 @@ int main(int argc, char **argv) {
             return 0;
         }
         return run(options);
-    } catch (const UsageError &error) {
+    } catch (const usage_error &error) {
         print(stderr, "snag-code: " + error.what + "\n" + usage);
         return exit_usage;
-    } catch (const InputError &error) {
+    } catch (const input_error &error) {
         print(stderr, "snag-code: " + error.what + "\n");
         return exit_usage;
     }

@@ -35,13 +35,13 @@ std::string hex(error_code code) {
 
 } // namespace
 
-std::string tab_line(const Explanation &explanation) {
+std::string tab_line(const code_explanation &explanation) {
     return std::to_string(explanation.code) + "\t" + explanation.table + "\t" +
            std::to_string(explanation.offset) + "\t" + explanation.name.value_or("-") + "\t" +
            shown(explanation.text) + "\n";
 }
 
-std::string json_line(const Explanation &explanation) {
+std::string json_line(const code_explanation &explanation) {
     return "{\"code\":" + std::to_string(explanation.code) +
            ",\"table\":" + json_string(explanation.table) +
            ",\"offset\":" + std::to_string(explanation.offset) +

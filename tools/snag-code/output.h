@@ -11,10 +11,10 @@ namespace snag_tools {
 // code, table, offset, name or "-", text; a text's tabs, line ends and other
 // unprintable bytes escaped as \xNN, and backslashes doubled, so that every
 // line has exactly these five fields.
-std::string tab_line(const Explanation &explanation);
+std::string tab_line(const code_explanation &explanation);
 
 // {"code":...,"table":...,"offset":...,"name":... or null,"text":...}
-std::string json_line(const Explanation &explanation);
+std::string json_line(const code_explanation &explanation);
 
 // A table name's base, in the same two forms.
 std::string base_tab_line(const std::string &name, error_code base);

@@ -21,14 +21,14 @@ std::string define(const std::string &macro, std::size_t width, error_code value
 
 } // namespace
 
-std::string c_header(const Generation &generation) {
-    const Description &description = generation.description;
+std::string c_header(const generation_input &generation) {
+    const table_description &description = generation.description;
     check_table_name_begins_identifiers(description);
     const std::string &table = description.table;
     const std::string guard = include_guard(table, ".h");
 
     std::size_t width = base_macro(table).size();
-    for (const Entry &entry : description.entries) {
+    for (const description_entry &entry : description.entries) {
         width = std::max(width, code_macro(description, entry).size());
     }
 
@@ -37,7 +37,7 @@ std::string c_header(const Generation &generation) {
     text += "/* The table " + table + ": its base, then one code per message. */\n";
     text += define(base_macro(table), width, description.base);
     error_code code = description.base;
-    for (const Entry &entry : description.entries) {
+    for (const description_entry &entry : description.entries) {
         text += define(code_macro(description, entry), width, code++);
     }
     text += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
@@ -49,8 +49,8 @@ std::string c_header(const Generation &generation) {
     return text;
 }
 
-std::string c_source(const Generation &generation) {
-    const Description &description = generation.description;
+std::string c_source(const generation_input &generation) {
+    const table_description &description = generation.description;
     const std::string &table = description.table;
     const std::string count = std::to_string(description.entries.size());
     const std::string offset = std::string(code_parameter) + " - " + base_macro(table);
@@ -58,7 +58,7 @@ std::string c_source(const Generation &generation) {
     std::string text = c_first_line(generation);
     text += "#include \"" + generation.name + ".h\"\n\n";
     text += "static const char *const " + messages_array(table) + "[] = {\n";
-    for (const Entry &entry : description.entries) {
+    for (const description_entry &entry : description.entries) {
         text += "    /* " + code_macro(description, entry) + " */ " + c_string_literal(entry.text) +
                 ",\n";
     }
@@ -66,7 +66,7 @@ std::string c_source(const Generation &generation) {
     text += "const struct error_table " + table_object(table) + " = {" + messages_array(table) +
             ", " + base_macro(table) + ", " + count + "};\n\n";
     text += "static const char *const " + names_array(table) + "[] = {\n";
-    for (const Entry &entry : description.entries) {
+    for (const description_entry &entry : description.entries) {
         text += "    \"" + code_macro(description, entry) + "\",\n";
     }
     text += "};\n\n";

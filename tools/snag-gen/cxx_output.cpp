@@ -27,14 +27,14 @@ std::string enumerator_of(const std::string &identifier) {
 }
 
 // Fails when a code macro would replace a name that the header uses.
-void check_macros(const Description &description) {
-    const std::vector<GeneratedName> names = generated_cxx_names(description.table);
-    for (const Entry &entry : description.entries) {
+void check_macros(const table_description &description) {
+    const std::vector<generated_name> names = generated_cxx_names(description.table);
+    for (const description_entry &entry : description.entries) {
         const std::string macro = code_macro(description, entry);
-        for (const GeneratedName &name : names) {
+        for (const generated_name &name : names) {
             if (name.name == macro) {
-                throw DescriptionError(entry.line, "identifier '" + macro +
-                                                       "' is the generated code's " + name.what);
+                throw description_error(entry.line, "identifier '" + macro +
+                                                        "' is the generated code's " + name.what);
             }
         }
     }
@@ -42,29 +42,29 @@ void check_macros(const Description &description) {
 
 // One enumerator per entry; fails when two would be the same, or when one
 // would be replaced by a macro of the C header.
-std::vector<std::string> enumerators_of(const Description &description) {
+std::vector<std::string> enumerators_of(const table_description &description) {
     std::unordered_set<std::string> macros;
-    for (const Entry &entry : description.entries) {
+    for (const description_entry &entry : description.entries) {
         macros.insert(code_macro(description, entry));
     }
     macros.insert(base_macro(description.table));
 
     std::vector<std::string> enumerators;
-    std::unordered_map<std::string, const Entry *> entries_of_enumerators;
-    for (const Entry &entry : description.entries) {
+    std::unordered_map<std::string, const description_entry *> entries_of_enumerators;
+    for (const description_entry &entry : description.entries) {
         std::string enumerator = enumerator_of(entry.identifier);
         const auto [first, inserted] = entries_of_enumerators.try_emplace(enumerator, &entry);
         if (!inserted) {
-            throw DescriptionError(entry.line, "identifier '" + entry.identifier +
-                                                   "' gives the same C++ enumerator '" +
-                                                   enumerator + "' as '" +
-                                                   first->second->identifier + "' on line " +
-                                                   std::to_string(first->second->line));
+            throw description_error(entry.line, "identifier '" + entry.identifier +
+                                                    "' gives the same C++ enumerator '" +
+                                                    enumerator + "' as '" +
+                                                    first->second->identifier + "' on line " +
+                                                    std::to_string(first->second->line));
         }
         if (macros.count(enumerator) != 0) {
-            throw DescriptionError(entry.line, "C++ enumerator '" + enumerator +
-                                                   "' is also the name of a macro; use a prefix "
-                                                   "or upper-case identifiers");
+            throw description_error(entry.line, "C++ enumerator '" + enumerator +
+                                                    "' is also the name of a macro; use a prefix "
+                                                    "or upper-case identifiers");
         }
         enumerators.push_back(std::move(enumerator));
     }
@@ -73,8 +73,8 @@ std::vector<std::string> enumerators_of(const Description &description) {
 
 } // namespace
 
-std::string cxx_header(const Generation &generation) {
-    const Description &description = generation.description;
+std::string cxx_header(const generation_input &generation) {
+    const table_description &description = generation.description;
     check_table_name_begins_identifiers(description);
     check_macros(description);
     const std::string enum_type = enum_name(description.table);

@@ -12,43 +12,43 @@
 namespace snag_tools {
 
 // The header fields of a gettext template that the command line may give.
-struct TemplateFields {
+struct template_header_fields {
     std::optional<std::string> package;         // Project-Id-Version's name
     std::optional<std::string> package_version; // and its version
     std::optional<std::string> creation_date;   // POT-Creation-Date, e.g. "2024-05-01 12:00+0000"
 };
 
-struct Generation {
-    const Description &description;
+struct generation_input {
+    const table_description &description;
     std::string source; // the description file's name, for the first-line comments
     std::string name;   // the stem of the generated files: NAME.h, NAME.c, NAME.hpp
-    TemplateFields template_fields = {};
+    template_header_fields template_fields = {};
 };
 
 // NAME.h: the codes as macros, the base, and the declarations of the table
-// and of its name function. Throws DescriptionError when the table's name
+// and of its name function. Throws description_error when the table's name
 // cannot begin the name function's.
-std::string c_header(const Generation &generation);
+std::string c_header(const generation_input &generation);
 
 // NAME.c: the messages, the table and the names of the codes, as constant
 // data, and the name function.
-std::string c_source(const Generation &generation);
+std::string c_source(const generation_input &generation);
 
 // NAME.hpp: the codes as an enum for std::error_code, and their names. Throws
-// DescriptionError when the identifiers do not make valid and distinct
+// description_error when the identifiers do not make valid and distinct
 // enumerators.
-std::string cxx_header(const Generation &generation);
+std::string cxx_header(const generation_input &generation);
 
 // A gettext template (PO format) of the messages.
-std::string gettext_template(const Generation &generation);
+std::string gettext_template(const generation_input &generation);
 
 // Shared by the generators.
-std::string c_first_line(const Generation &generation);
-std::string code_macro(const Description &description, const Entry &entry);
+std::string c_first_line(const generation_input &generation);
+std::string code_macro(const table_description &description, const description_entry &entry);
 std::string hex(error_code code);
 
-// Throws DescriptionError when the table's name begins with a digit, since
+// Throws description_error when the table's name begins with a digit, since
 // it begins the names of functions and types.
-void check_table_name_begins_identifiers(const Description &description);
+void check_table_name_begins_identifiers(const table_description &description);
 
 } // namespace snag_tools

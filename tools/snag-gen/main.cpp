@@ -29,18 +29,18 @@ constexpr const char usage[] =
     "Writes NAME.h and NAME.c (and NAME.hpp with --cxx) into OUTDIR (default: .),\n"
     "NAME being FILE's name without its extension, followed by _errors.\n";
 
-struct Options {
+struct command_line {
     std::string input;
     std::string output_dir = ".";
     std::string name;
     bool cxx = false;
     std::optional<std::string> pot;
-    TemplateFields template_fields;
+    template_header_fields template_fields;
     bool help = false;
     bool version = false;
 };
 
-struct UsageError {
+struct usage_error {
     std::string what;
 };
 
@@ -49,20 +49,20 @@ std::string field_value(std::string_view option, std::string value) {
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
-            throw UsageError{std::string(option) + " holds a control character"};
+            throw usage_error{std::string(option) + " holds a control character"};
         }
     }
     return value;
 }
 
-Options options_of(int argc, char **argv) {
-    Options options;
+command_line options_of(int argc, char **argv) {
+    command_line options;
     bool have_input = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         const auto value = [&]() -> std::string {
             if (i + 1 == argc) {
-                throw UsageError{std::string(argument) + " needs a value"};
+                throw usage_error{std::string(argument) + " needs a value"};
             }
             return argv[++i];
         };
@@ -87,19 +87,19 @@ Options options_of(int argc, char **argv) {
         } else if (argument == "--package-version") {
             options.template_fields.package_version = field_value(argument, value());
         } else if (argument.size() > 1 && argument.front() == '-') {
-            throw UsageError{"unknown option " + shown(argument)};
+            throw usage_error{"unknown option " + shown(argument)};
         } else if (have_input) {
-            throw UsageError{"more than one description file"};
+            throw usage_error{"more than one description file"};
         } else {
             options.input = argument;
             have_input = true;
         }
     }
     if (!have_input) {
-        throw UsageError{"no description file"};
+        throw usage_error{"no description file"};
     }
     if (options.template_fields.package_version && !options.template_fields.package) {
-        throw UsageError{"--package-version needs --package"};
+        throw usage_error{"--package-version needs --package"};
     }
     return options;
 }
@@ -126,10 +126,10 @@ bool is_file_stem(std::string_view name) {
     return true;
 }
 
-std::string stem_of(const Options &options) {
+std::string stem_of(const command_line &options) {
     if (!options.name.empty()) {
         if (!is_file_stem(options.name)) {
-            throw UsageError{"invalid name " + quoted(options.name) + " for the generated files"};
+            throw usage_error{"invalid name " + quoted(options.name) + " for the generated files"};
         }
         return options.name;
     }
@@ -140,8 +140,8 @@ std::string stem_of(const Options &options) {
     }
     stem += "_errors";
     if (!is_file_stem(stem)) {
-        throw UsageError{"cannot name the generated files after " + shown(options.input) +
-                         "; give a name with -n"};
+        throw usage_error{"cannot name the generated files after " + shown(options.input) +
+                          "; give a name with -n"};
     }
     return stem;
 }
@@ -158,7 +158,7 @@ std::string shown_source(const std::string &path) {
     return name;
 }
 
-struct EnvironmentError {
+struct environment_error {
     std::string what;
 };
 
@@ -177,7 +177,7 @@ std::optional<std::string> creation_date() {
     std::tm utc{};
     const auto time = static_cast<std::time_t>(seconds);
     if (!digits || errno != 0 || *end != '\0' || gmtime_r(&time, &utc) == nullptr) {
-        throw EnvironmentError{"SOURCE_DATE_EPOCH is not a number of seconds: " + shown(text)};
+        throw environment_error{"SOURCE_DATE_EPOCH is not a number of seconds: " + shown(text)};
     }
     char date[64];
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M+0000", &utc);
@@ -188,18 +188,18 @@ void print(const std::string &line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-int run(Options options) {
+int run(command_line options) {
     const std::string stem = stem_of(options);
     try {
         const std::string contents = read_file(options.input);
         if (options.pot) {
             options.template_fields.creation_date = creation_date();
         }
-        const Description description = parse_description(contents);
-        const Generation generation{description, shown_source(options.input), stem,
-                                    options.template_fields};
+        const table_description description = parse_description(contents);
+        const generation_input generation{description, shown_source(options.input), stem,
+                                          options.template_fields};
         const std::string out = options.output_dir + "/" + stem;
-        std::vector<OutputFile> files = {
+        std::vector<output_file> files = {
             {out + ".h", c_header(generation)},
             {out + ".c", c_source(generation)},
         };
@@ -210,20 +210,20 @@ int run(Options options) {
             files.push_back({*options.pot, gettext_template(generation)});
         }
         if (const auto clash = clash_among(options.input, files)) {
-            throw UsageError{*clash};
+            throw usage_error{*clash};
         }
         write_files(files);
-    } catch (const ReadError &error) {
+    } catch (const read_error &error) {
         print(std::string("snag-gen: ") + error.what() + "\n");
         return exit_failure;
-    } catch (const EnvironmentError &error) {
+    } catch (const environment_error &error) {
         print("snag-gen: " + error.what + "\n");
         return exit_failure;
-    } catch (const DescriptionError &error) {
+    } catch (const description_error &error) {
         print(shown(options.input) + ":" + std::to_string(error.line()) + ": " + error.what() +
               "\n");
         return exit_failure;
-    } catch (const OutputError &error) {
+    } catch (const output_error &error) {
         print(std::string("snag-gen: ") + error.what() + "\n");
         return exit_failure;
     }
@@ -234,7 +234,7 @@ int run(Options options) {
 
 int main(int argc, char **argv) {
     try {
-        const Options options = options_of(argc, argv);
+        const command_line options = options_of(argc, argv);
         if (options.help) {
             std::fputs(usage, stdout);
             return 0;
@@ -244,7 +244,7 @@ int main(int argc, char **argv) {
             return 0;
         }
         return run(options);
-    } catch (const UsageError &error) {
+    } catch (const usage_error &error) {
         print("snag-gen: " + error.what + "\n" + usage);
         return exit_usage;
     }

@@ -23,7 +23,7 @@ constexpr char temporary_pattern[] = ".snag-gen.XXXXXX";
 constexpr int link_attempts = 100;
 
 [[noreturn]] void fail(const std::string &what, const std::string &path, int error) {
-    throw OutputError("cannot " + what + " " + shown(path) + ": " + std::strerror(error));
+    throw output_error("cannot " + what + " " + shown(path) + ": " + std::strerror(error));
 }
 
 std::string directory_of(const std::string &path) {
@@ -60,9 +60,9 @@ bool write_all(int fd, const std::string &contents) {
 
 // A file of a fresh name in the directory of target, removed unless
 // released.
-class Temporary {
+class temporary_file {
   public:
-    explicit Temporary(const std::string &target) : target_(target) {
+    explicit temporary_file(const std::string &target) : target_(target) {
         std::string path = directory_of(target) + temporary_pattern;
         fd_ = mkstemp(path.data());
         if (fd_ < 0) {
@@ -71,7 +71,7 @@ class Temporary {
         path_ = std::move(path);
     }
 
-    ~Temporary() {
+    ~temporary_file() {
         if (fd_ >= 0) {
             close(fd_);
         }
@@ -80,8 +80,8 @@ class Temporary {
         }
     }
 
-    Temporary(const Temporary &) = delete;
-    Temporary &operator=(const Temporary &) = delete;
+    temporary_file(const temporary_file &) = delete;
+    temporary_file &operator=(const temporary_file &) = delete;
 
     void write(const std::string &contents, mode_t mode) {
         if (!write_all(fd_, contents) || fchmod(fd_, mode) != 0) {
@@ -106,11 +106,11 @@ class Temporary {
 // A second name for the file at target, under which it survives being
 // replaced; removed unless released. A file system without hard links gets
 // a copy instead.
-class Backup {
+class backup_file {
   public:
-    explicit Backup(const std::string &target) {
+    explicit backup_file(const std::string &target) {
         for (int attempt = 0; attempt < link_attempts; ++attempt) {
-            Temporary name(target);
+            temporary_file name(target);
             std::string path = name.path();
             unlink(path.c_str());
             name.release();
@@ -125,17 +125,17 @@ class Backup {
         copy_of(target);
     }
 
-    ~Backup() {
+    ~backup_file() {
         if (copy_) {
-            return; // the Temporary removes itself
+            return; // the temporary_file removes itself
         }
         if (!path_.empty()) {
             unlink(path_.c_str());
         }
     }
 
-    Backup(const Backup &) = delete;
-    Backup &operator=(const Backup &) = delete;
+    backup_file(const backup_file &) = delete;
+    backup_file &operator=(const backup_file &) = delete;
 
     // Puts the earlier file back at target; false when that fails.
     bool restore(const std::string &target) {
@@ -159,16 +159,16 @@ class Backup {
         std::string contents;
         try {
             contents = read_file(target);
-        } catch (const ReadError &error) {
-            throw OutputError(std::string("cannot keep a copy of the earlier file: ") +
-                              error.what());
+        } catch (const read_error &error) {
+            throw output_error(std::string("cannot keep a copy of the earlier file: ") +
+                               error.what());
         }
-        copy_ = std::make_unique<Temporary>(target);
+        copy_ = std::make_unique<temporary_file>(target);
         copy_->write(contents, status.st_mode & 07777);
     }
 
     std::string path_;
-    std::unique_ptr<Temporary> copy_;
+    std::unique_ptr<temporary_file> copy_;
 };
 
 // Whether something is at path, and refuses a directory there.
@@ -187,7 +187,7 @@ bool target_exists(const std::string &path) {
 }
 
 // A file as the clash check tells files apart.
-struct FileIdentity {
+struct file_identity {
     std::string path;
     bool have_directory = false;
     dev_t directory_device = 0;
@@ -197,7 +197,7 @@ struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
 
-    explicit FileIdentity(const std::string &file) : path(file), name(file_name_of(file)) {
+    explicit file_identity(const std::string &file) : path(file), name(file_name_of(file)) {
         const std::string directory = directory_of(file);
         struct stat status {};
         if (stat(directory.empty() ? "." : directory.c_str(), &status) == 0) {
@@ -212,7 +212,7 @@ struct FileIdentity {
         }
     }
 
-    bool same_as(const FileIdentity &other) const {
+    bool same_as(const file_identity &other) const {
         const bool same_path = have_directory && other.have_directory
                                    ? directory_device == other.directory_device &&
                                          directory_inode == other.directory_inode &&
@@ -227,15 +227,15 @@ struct FileIdentity {
 } // namespace
 
 std::optional<std::string> clash_among(const std::string &input,
-                                       const std::vector<OutputFile> &files) {
-    const FileIdentity description(input);
-    std::vector<FileIdentity> outputs;
-    for (const OutputFile &file : files) {
-        FileIdentity output(file.path);
+                                       const std::vector<output_file> &files) {
+    const file_identity description(input);
+    std::vector<file_identity> outputs;
+    for (const output_file &file : files) {
+        file_identity output(file.path);
         if (output.same_as(description)) {
             return "the output " + shown(file.path) + " is the description file " + shown(input);
         }
-        for (const FileIdentity &earlier : outputs) {
+        for (const file_identity &earlier : outputs) {
             if (output.same_as(earlier)) {
                 return "the outputs " + shown(earlier.path) + " and " + shown(file.path) +
                        " are the same file";
@@ -246,19 +246,19 @@ std::optional<std::string> clash_among(const std::string &input,
     return std::nullopt;
 }
 
-void write_files(const std::vector<OutputFile> &files, rename_function rename_file) {
+void write_files(const std::vector<output_file> &files, rename_function rename_file) {
     std::vector<bool> exists;
-    for (const OutputFile &file : files) {
+    for (const output_file &file : files) {
         exists.push_back(target_exists(file.path));
     }
-    std::vector<std::unique_ptr<Temporary>> temporaries;
-    for (const OutputFile &file : files) {
-        temporaries.push_back(std::make_unique<Temporary>(file.path));
+    std::vector<std::unique_ptr<temporary_file>> temporaries;
+    for (const output_file &file : files) {
+        temporaries.push_back(std::make_unique<temporary_file>(file.path));
         temporaries.back()->write(file.contents, created_file_mode());
     }
-    std::vector<std::unique_ptr<Backup>> backups;
+    std::vector<std::unique_ptr<backup_file>> backups;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        backups.push_back(exists[i] ? std::make_unique<Backup>(files[i].path) : nullptr);
+        backups.push_back(exists[i] ? std::make_unique<backup_file>(files[i].path) : nullptr);
     }
 
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -9,13 +9,13 @@
 
 namespace snag_tools {
 
-struct OutputFile {
+struct output_file {
     std::string path;
     std::string contents;
 };
 
 // Why a file could not be written.
-class OutputError : public std::runtime_error {
+class output_error : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -23,7 +23,7 @@ class OutputError : public std::runtime_error {
 // What is wrong when an output is the input or another output: the same
 // path (through any directory names), or the same file by device and inode.
 std::optional<std::string> clash_among(const std::string &input,
-                                       const std::vector<OutputFile> &files);
+                                       const std::vector<output_file> &files);
 
 // How a file is moved into place: std::rename, unless a test must see one
 // fail.
@@ -32,8 +32,8 @@ using rename_function = int (*)(const char *from, const char *to);
 // Writes every file to a temporary file beside it, checks that every target
 // can be replaced, keeps a link to each earlier file, and only then renames
 // each into place, so that no file is ever left half-written. When anything
-// fails, OutputError is thrown and every target is as it was: a replaced
+// fails, output_error is thrown and every target is as it was: a replaced
 // file is put back, a new one removed.
-void write_files(const std::vector<OutputFile> &files, rename_function rename_file = std::rename);
+void write_files(const std::vector<output_file> &files, rename_function rename_file = std::rename);
 
 } // namespace snag_tools

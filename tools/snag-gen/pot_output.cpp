@@ -14,13 +14,13 @@ namespace snag_tools {
 
 namespace {
 
-struct Message {
+struct pot_message {
     const std::string *text;
     std::string comments;
     std::string references;
 };
 
-std::string project_id(const TemplateFields &fields) {
+std::string project_id(const template_header_fields &fields) {
     if (!fields.package) {
         return "PACKAGE VERSION";
     }
@@ -30,13 +30,13 @@ std::string project_id(const TemplateFields &fields) {
 
 } // namespace
 
-std::string gettext_template(const Generation &generation) {
-    const Description &description = generation.description;
+std::string gettext_template(const generation_input &generation) {
+    const table_description &description = generation.description;
 
-    std::vector<Message> messages; // in the order of first use
+    std::vector<pot_message> messages; // in the order of first use
     std::unordered_map<std::string, std::size_t> index_of_text;
     error_code code = description.base;
-    for (const Entry &entry : description.entries) {
+    for (const description_entry &entry : description.entries) {
         const error_code this_code = code++;
         if (entry.text.empty()) {
             continue;
@@ -45,7 +45,7 @@ std::string gettext_template(const Generation &generation) {
         if (inserted) {
             messages.push_back({&entry.text, "", ""});
         }
-        Message &message = messages[found->second];
+        pot_message &message = messages[found->second];
         message.comments += "#. " + code_macro(description, entry) + " = " + hex(this_code) + "\n";
         message.references += " " + generation.source + ":" + std::to_string(entry.line);
     }
@@ -56,7 +56,7 @@ std::string gettext_template(const Generation &generation) {
     // The usual fields, as placeholders for msginit and translators where
     // the command line gave nothing. The creation date only when the build
     // gave one, so that the same input gives the same bytes.
-    const TemplateFields &fields = generation.template_fields;
+    const template_header_fields &fields = generation.template_fields;
     std::vector<std::string> header = {"Project-Id-Version: " + project_id(fields)};
     if (fields.creation_date) {
         header.push_back("POT-Creation-Date: " + *fields.creation_date);
@@ -70,7 +70,7 @@ std::string gettext_template(const Generation &generation) {
     for (const std::string &field : header) {
         text += po_string(field + "\n") + "\n";
     }
-    for (const Message &message : messages) {
+    for (const pot_message &message : messages) {
         text += "\n" + message.comments + "#:" + message.references + "\n";
         text += "msgid " + po_string(*message.text) + "\nmsgstr \"\"\n";
     }
