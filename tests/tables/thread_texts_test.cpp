@@ -3,6 +3,7 @@
 // fallback texts and table names stay what they were on the thread that
 // asked for them, and every swap returns exactly the value it replaced.
 #include "process_state.h"
+#include "table_base.h"
 
 #include <snag.h>
 
@@ -21,8 +22,8 @@
 namespace {
 
 constexpr int thread_count = 8;
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
-constexpr int alphabet_size = sizeof(alphabet) - 1;
+constexpr const char *alphabet = snag_internal::name_alphabet;
+constexpr int alphabet_size = sizeof(snag_internal::name_alphabet) - 1;
 
 // The table part whose name has the alphabet positions a, b, c, d.
 constexpr error_code fields(int a, int b, int c, int d) {
@@ -39,6 +40,12 @@ std::string name_of(int thread, int position) {
 }
 std::string fallback_of(int thread, int position, int offset) {
     return "Unknown code " + name_of(thread, position) + " " + std::to_string(offset);
+}
+// A table part of thread t for a table that it registers itself. Its last
+// field is never 0, so in the identity bits (bits 8..23) it meets no other
+// thread's, no unregistered part and not the shared table.
+error_code own_part(int thread) {
+    return fields(0, 1, 1, thread + 1);
 }
 
 // Runs body(t) on thread_count threads at once.
@@ -212,8 +219,15 @@ void one_round(int thread, int round, thread_tally &tally) {
     case 1:
         set_snag_hook(workload_reporters[pick]);
         break;
-    default:
+    default: {
+        // Registrations and removals beside the lookups of the others.
+        static const char *const own_texts[] = {"own zero", "own one"};
+        const error_table own{own_texts, own_part(thread), 2};
+        check(add_error_table(&own) == 0);
+        check(error_message(own_part(thread) + 1) == own_texts[1]);
+        check(remove_error_table(&own) == 0);
         break;
+    }
     }
     const std::string origin = "thread " + std::to_string(thread);
     snag(origin.c_str(), shared_base + round % shared_count, "%s", origin.c_str());
