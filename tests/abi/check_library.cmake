@@ -2,6 +2,7 @@
 # Checks the built library's ABI: exactly the names of the exports list are
 # exported, all in the one version node; the SONAME; the C library as the only
 # dependency; no static constructors. Run as: cmake -DLIBRARY= -DEXPORTS= -DNM= -DREADELF= -P this
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/failures.cmake)
 foreach(var LIBRARY EXPORTS NM READELF)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -67,9 +68,6 @@ if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libsnag\\.so\\.0\\]")
   list(APPEND failures "SONAME is not libsnag.so.0")
 endif()
 
-if(failures)
-  string(REPLACE ";" "\n  " text "${failures}")
-  message(FATAL_ERROR "ABI check of ${LIBRARY} failed:\n  ${text}")
-endif()
+snag_fail_on("ABI check of ${LIBRARY} failed" ${failures})
 list(LENGTH actual count)
 message(STATUS "ABI of ${LIBRARY}: ${count} names, SONAME libsnag.so.0, needs libc.so.6 alone")

@@ -4,6 +4,7 @@
 # neither mandoc nor groff sets any line wider than WIDTH columns, as a
 # terminal of that width would show it (MANWIDTH).
 # Run as: cmake -DMANDOC= -DGROFF= -DMAN_DIR= -DWIDTH= -P this
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/failures.cmake)
 foreach(var MANDOC GROFF MAN_DIR WIDTH)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -55,9 +56,6 @@ foreach(page IN LISTS pages)
   endforeach()
 endforeach()
 
-if(failures)
-  string(REPLACE ";" "\n  " text "${failures}")
-  message(FATAL_ERROR "manual pages at ${WIDTH} columns:\n  ${text}")
-endif()
+snag_fail_on("manual pages at ${WIDTH} columns" ${failures})
 list(LENGTH pages count)
 message(STATUS "${count} manual pages: no lint warnings, no line over ${WIDTH} columns")

@@ -3,6 +3,7 @@
 # hold, and each planted fault must be found, which shows that the check can
 # fail at all. Run as:
 #   cmake -DCC=compiler -DMODEL=list_lock.pml -DWORK=dir -P check_model.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/failures.cmake)
 foreach(var CC MODEL WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -61,8 +62,5 @@ foreach(fault IN LISTS planted_faults)
   endif()
 endforeach()
 
-if(failures)
-  string(REPLACE ";" "\n  " text "${failures}")
-  message(FATAL_ERROR "model check failed:\n  ${text}")
-endif()
+snag_fail_on("model check failed" ${failures})
 message(STATUS "model check: the lock holds; every planted fault is found")
