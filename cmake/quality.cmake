@@ -29,4 +29,4 @@ add_custom_target(check-format
     -P ${CMAKE_CURRENT_LIST_DIR}/check_format.cmake
   VERBATIM)
 
-include(${PROJECT_SOURCE_DIR}/tools/model/model.cmake)
+include(${PROJECT_SOURCE_DIR}/src/process_lists/model.cmake)

@@ -32,8 +32,8 @@
 // second case lets the reader walk what the holder is changing. A reader that
 // sees the flag set reads the lists as the last holder left them: that
 // holder set the flag with a release store after its changes, and the
-// reader's read of the flag is an acquire. tools/model/ checks this protocol
-// with spin.
+// reader's read of the flag is an acquire. list_lock.pml, beside this file,
+// models this protocol for spin.
 //
 // No starvation. A holder waits only for readers already inside a walk:
 // once the flag is clear a reader marks at most once more, re-checks and
