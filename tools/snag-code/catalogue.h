@@ -32,8 +32,9 @@ class table_catalogue {
     // different description of it leaves a warning.
     void add_file(const std::string &path);
 
-    // Every .errors file in dir, by name. A directory that cannot be read
-    // throws read_error, unless it is missing and may be.
+    // Every .errors file in dir that is a regular file and not hidden, by
+    // name; one that cannot be read or parsed leaves a warning. A directory
+    // that cannot be read throws read_error, unless it is missing and may be.
     void add_directory(const std::string &dir, bool may_be_missing);
 
     // The description whose table the library would look a code up in, as
