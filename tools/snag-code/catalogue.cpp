@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue.h"
 
+#include "codes.h"
 #include "read_file.h"
 #include "shown.h"
-#include "tables/codes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view description_extension = ".errors";
-
-// The bits of a base that tell tables apart.
-error_code identity_of(error_code code) {
-    return snag_internal::table_part_of(code) & snag_internal::identity_mask;
-}
 
 bool same_entries(const table_description &a, const table_description &b) {
     return a.table == b.table && a.prefix == b.prefix &&
@@ -46,8 +41,8 @@ void table_catalogue::add_file(const std::string &path) {
     } catch (const description_error &error) {
         throw description_file_error(path, error);
     }
-    const auto [found, inserted] =
-        index_of_identity_.try_emplace(identity_of(description.base), tables_.size());
+    const auto [found, inserted] = index_of_identity_.try_emplace(
+        snag_internal::identity_of(description.base), tables_.size());
     if (inserted) {
         tables_.push_back({std::move(description), path});
         return;
@@ -88,7 +83,7 @@ void table_catalogue::add_directory(const std::string &dir, bool may_be_missing)
 }
 
 const known_table *table_catalogue::table_of(error_code code) const {
-    const auto found = index_of_identity_.find(identity_of(code));
+    const auto found = index_of_identity_.find(snag_internal::identity_of(code));
     return found == index_of_identity_.end() ? nullptr : &tables_[found->second];
 }
 
