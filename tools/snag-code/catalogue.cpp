@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue.h"
 
+#include "codes.h"
 #include "hex.h"
 #include "read_file.h"
 #include "shown.h"
-#include "tables/codes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,10 +29,6 @@ bool same_entries(const table_description &a, const table_description &b) {
 
 } // namespace
 
-error_code identity_of(error_code code) {
-    return snag_internal::table_part_of(code) & snag_internal::identity_mask;
-}
-
 description_file_error::description_file_error(const std::string &file,
                                                const description_error &error)
     : std::runtime_error(shown(file) + ":" + std::to_string(error.line()) + ": " + error.what()) {}
@@ -45,7 +41,8 @@ void table_catalogue::add_file(const std::string &path) {
     } catch (const description_error &error) {
         throw description_file_error(path, error);
     }
-    std::vector<std::size_t> &same_identity = indices_of_identity_[identity_of(description.base)];
+    std::vector<std::size_t> &same_identity =
+        indices_of_identity_[snag_internal::identity_of(description.base)];
     for (const std::size_t index : same_identity) {
         const known_table &earlier = tables_[index];
         if (earlier.description.base != description.base) {
@@ -89,7 +86,7 @@ void table_catalogue::add_directory(const std::string &dir, bool may_be_missing)
 
 std::vector<const known_table *> table_catalogue::tables_of(error_code code) const {
     std::vector<const known_table *> found;
-    if (const auto same_identity = indices_of_identity_.find(identity_of(code));
+    if (const auto same_identity = indices_of_identity_.find(snag_internal::identity_of(code));
         same_identity != indices_of_identity_.end()) {
         for (const std::size_t index : same_identity->second) {
             found.push_back(&tables_[index]);
@@ -120,7 +117,8 @@ std::vector<std::string> table_catalogue::shared_identity_warnings() const {
             warning += tables[i]->description.table + " (" + shown(tables[i]->file) + ")";
         }
         const bool two = tables.size() == 2;
-        warning += " share the identity " + hex(identity_of(tables.front()->description.base)) +
+        warning += " share the identity " +
+                   hex(snag_internal::identity_of(tables.front()->description.base)) +
                    ", so the library cannot tell them apart: in a process that registers " +
                    (two ? "both" : "several") + ", the one registered last answers for " +
                    (two ? "both" : "all of them");

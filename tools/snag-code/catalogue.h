@@ -19,9 +19,6 @@ struct known_table {
     std::string file;
 };
 
-// The bits of a base or code that error_message tells tables apart by.
-error_code identity_of(error_code code);
-
 // A description that does not parse, and where.
 class description_file_error : public std::runtime_error {
   public:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "explanation.h"
 
+#include "codes.h"
 #include "table_name.h"
-#include "tables/codes.h"
 
 #include <cstring>
 

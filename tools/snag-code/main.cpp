@@ -2,6 +2,7 @@
 // snag-code: what an error code means, from the descriptions of its table or
 // the C library. See snag-code(1).
 #include "catalogue.h"
+#include "codes.h"
 #include "explanation.h"
 #include "hex.h"
 #include "output.h"
@@ -194,13 +195,14 @@ int explain_name(const command_line &options, const table_catalogue &catalogue) 
     const error_code base = base_of_name(name);
     print(stdout, options.json ? base_json_line(name, base) : base_tab_line(name, base));
     for (const known_table *known : catalogue.tables_of(base)) {
-        print(stderr, "snag-code: warning: " +
-                          (known->description.base == base
-                               ? "table " + name + " is described already in " + shown(known->file)
-                               : "table " + known->description.table + " (" + shown(known->file) +
-                                     ") shares the identity " + hex(identity_of(base)) + " of " +
-                                     name + ", so the library cannot tell them apart") +
-                          "\n");
+        print(stderr,
+              "snag-code: warning: " +
+                  (known->description.base == base
+                       ? "table " + name + " is described already in " + shown(known->file)
+                       : "table " + known->description.table + " (" + shown(known->file) +
+                             ") shares the identity " + hex(snag_internal::identity_of(base)) +
+                             " of " + name + ", so the library cannot tell them apart") +
+                  "\n");
     }
     return 0;
 }
@@ -208,7 +210,7 @@ int explain_name(const command_line &options, const table_catalogue &catalogue) 
 int list_shared_identities(const command_line &options, const table_catalogue &catalogue) {
     const auto shared = catalogue.shared_identities();
     for (const std::vector<const known_table *> &tables : shared) {
-        const error_code identity = identity_of(tables.front()->description.base);
+        const error_code identity = snag_internal::identity_of(tables.front()->description.base);
         for (const known_table *known : tables) {
             print(stdout, options.json ? shared_json_line(identity, *known)
                                        : shared_tab_line(identity, *known));
