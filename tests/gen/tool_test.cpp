@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "output_files.h"
 #include "read_file.h"
+#include "scratch_dir.h"
 #include "table_base.h"
 
 #include <gtest/gtest.h>
@@ -35,25 +36,9 @@ const fs::path golden_dir = SNAG_GEN_GOLDEN;
 constexpr unsigned child_seconds = 60;
 
 // A fresh directory, removed with everything in it at the end.
-class scratch_dir {
+class scratch_dir : public snag_test::scratch_dir {
   public:
-    scratch_dir() {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/snag-gen-test.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~scratch_dir() { fs::remove_all(path_); }
-    scratch_dir(const scratch_dir &) = delete;
-    scratch_dir &operator=(const scratch_dir &) = delete;
-
-    const fs::path &path() const { return path_; }
-
-  private:
-    fs::path path_;
+    scratch_dir() : snag_test::scratch_dir("snag-gen-test") {}
 };
 
 std::string contents_of(const fs::path &path) {
@@ -144,7 +129,7 @@ TEST(SnagGen, ReadsCrLfLinesAsLfLines) {
 std::string entries(int count) {
     std::string text = "table big\n";
     for (int i = 0; i < count; ++i) {
-        text += "E" + std::to_string(i) + " \"entry " + std::to_string(i) + "\"\n";
+        text += "N" + std::to_string(i) + " \"entry " + std::to_string(i) + "\"\n";
     }
     return text;
 }
@@ -282,7 +267,7 @@ const bad_input bad_inputs[] = {
     {"a name of the C++ header", "table t\nname \"a\"\n",
      "2: identifier 'name' is the generated code's C++ name function"},
     {"the C++ include guard", "table t\nERROR_TABLE_t_HPP \"a\"\n",
-     "2: identifier 'ERROR_TABLE_t_HPP' is the generated code's include guard of the C++ header"},
+     "2: identifier 'ERROR_TABLE_t_HPP' is of errno.h's family (E and a digit or capital letter)"},
 };
 
 // Each bad input is reported with its line, fails, and leaves every file as
@@ -725,6 +710,68 @@ TEST(SnagGen, FailsWhenStandardOutputCannotBeWritten) {
         EXPECT_EQ(run.standard_error,
                   "snag-gen: cannot write the standard output: No space left on device\n");
     }
+}
+
+// Every template that snag-gen writes passes msgfmt --check: messages with
+// every control byte that a template can hold, and non-ASCII header fields.
+// What no template can hold is refused.
+TEST(SnagGen, WritesTemplatesThatMsgfmtTakes) {
+#ifndef SNAG_MSGFMT
+    GTEST_SKIP() << "msgfmt was not found";
+#else
+    scratch_dir scratch;
+    std::string description = "table x\n";
+    for (int byte = 1; byte < 0x20; ++byte) {
+        if (byte != 0x04 && byte != '\n') {
+            description += "C" + std::to_string(byte) + " \"a" +
+                           std::string(1, static_cast<char>(byte)) + "b\"\n";
+        }
+    }
+    description += "DEL \"a\x7F"
+                   "b\"\nLINES \"\\nfirst\\nsecond\\n\"\nUTF8 \"\xC3\xA9 \xE2\x82\xAC\"\n";
+    write_file(scratch.path() / "x.errors", description);
+    const auto run =
+        run_tool(scratch.path(), {"x.errors", "--pot", "x.pot", "--package", "caf\xC3\xA9",
+                                  "--package-version", "1.0 \xE2\x82\xAC"});
+    ASSERT_EQ(run.status, 0) << run.standard_error;
+    snag_test::child_options quiet;
+    quiet.before_exec = [] {
+        const int fd = open("/dev/null", O_WRONLY);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+    };
+    const auto check = snag_test::run_captured(
+        {SNAG_MSGFMT}, {"--check", "-o", "/dev/null", (scratch.path() / "x.pot").string()}, quiet);
+    EXPECT_EQ(check.status, 0) << check.standard_error;
+
+    const struct {
+        std::string contents;
+        std::vector<std::string> options;
+        std::string first_line;
+    } refused[] = {
+        {"table x\nA \"a\"\nB \"a\x04"
+         "b\"\n",
+         {},
+         "x.errors:3: message holds byte 0x04, which gettext takes for the end of a context"},
+        {"table x\nA \"a\"\n", {"--package", "caf\xE9"}, "snag-gen: --package is not valid UTF-8"},
+        {"table x\nA \"a\"\n",
+         {"--package", "p", "--package-version", "\xC0\xAF"},
+         "snag-gen: --package-version is not valid UTF-8"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.first_line);
+        scratch_dir bad;
+        write_file(bad.path() / "x.errors", r.contents);
+        std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
+        arguments.insert(arguments.end(), r.options.begin(), r.options.end());
+        const auto refusal = run_tool(bad.path(), arguments);
+        EXPECT_EQ(refusal.status, 2);
+        EXPECT_EQ(refusal.standard_error.substr(0, refusal.standard_error.find('\n')),
+                  r.first_line);
+        EXPECT_EQ(files_in(bad.path()), std::set<std::string>{"x.errors"});
+    }
+#endif
 }
 
 } // namespace
