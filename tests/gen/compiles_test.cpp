@@ -18,9 +18,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -88,7 +88,7 @@ std::string headers_of(const language_mode &mode) {
 // Every macro that the compiler defines after the headers, in each mode.
 std::set<std::string> header_macros(const fs::path &dir) {
     std::set<std::string> names;
-    const std::regex define("^#define ([A-Za-z_][A-Za-z0-9_]*)");
+    constexpr std::string_view define = "#define ";
     for (const language_mode &mode : modes) {
         const fs::path source =
             dir / (std::string("macros-") + mode.standard + (mode.cxx ? ".cpp" : ".c"));
@@ -98,9 +98,9 @@ std::set<std::string> header_macros(const fs::path &dir) {
         EXPECT_EQ(status, 0) << contents_of(out);
         std::ifstream lines(out);
         for (std::string line; std::getline(lines, line);) {
-            std::smatch match;
-            if (std::regex_search(line, match, define)) {
-                names.insert(match[1]);
+            if (line.compare(0, define.size(), define) == 0) {
+                const std::string name = line.substr(define.size());
+                names.insert(name.substr(0, name.find_first_of(" (")));
             }
         }
     }
