@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // snag-code run as its users run it: what it prints for codes of every kind,
 // where it takes descriptions from, and its exit statuses.
-#include "child_process.h"
+#include "code_run.h"
 #include "json.h"
 #include "table_base.h"
 
@@ -23,55 +23,11 @@
 
 namespace {
 
+using namespace snag_code_test;
+
 const std::string fixtures = SNAG_CODE_FIXTURES;
 const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-
-struct code_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
-code_run run_code(const std::vector<std::string> &arguments,
-                  std::vector<std::string> environment = {}) {
-    char path[] = "/tmp/snag-code-test.XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        throw std::runtime_error("mkstemp failed");
-    }
-    snag_test::child_options options;
-    options.environment = {"SNAG_ERRORS_PATH"};
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    options.before_exec = [fd] {
-        if (dup2(fd, STDOUT_FILENO) < 0) {
-            _exit(126);
-        }
-    };
-    const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_CODE),
-                                             arguments, options);
-    close(fd);
-    std::ifstream in(path, std::ios::binary);
-    std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    unlink(path);
-    return {run.status, out, run.standard_error};
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string line(error_code code, const std::string &table, int offset, const std::string &name,
-                 const std::string &text) {
-    return std::to_string(code) + "\t" + table + "\t" + std::to_string(offset) + "\t" + name +
-           "\t" + text;
-}
 
 const error_code copy_base = snag_test::base_of("copy");
 const error_code disk_base = snag_test::base_of("disk");
@@ -156,14 +112,7 @@ TEST(SnagCode, WritesTheSameFieldsAsJson) {
         const auto object = snag_test::parse_flat_object(json.out.substr(0, json.out.size() - 1));
         ASSERT_TRUE(object) << json.out;
         // The tab form's fields, with the text unescaped.
-        const std::vector<std::string> fields = [&] {
-            std::vector<std::string> parts;
-            std::istringstream in(tab.out.substr(0, tab.out.size() - 1));
-            for (std::string part; std::getline(in, part, '\t');) {
-                parts.push_back(part);
-            }
-            return parts;
-        }();
+        const std::vector<std::string> fields = fields_of(tab.out.substr(0, tab.out.size() - 1));
         ASSERT_GE(fields.size(), 4U);
         EXPECT_EQ(std::get<long long>(object->at("code")), std::stoll(fields[0]));
         EXPECT_EQ(text_of(object->at("table")), fields[1]);

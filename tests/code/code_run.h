@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// snag-code run as a child, as its users run it, and its lines.
+#pragma once
+
+#include <snag.h>
+
+#include <string>
+#include <vector>
+
+namespace snag_code_test {
+
+struct code_run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
+code_run run_code(const std::vector<std::string> &arguments,
+                  std::vector<std::string> environment = {});
+
+std::vector<std::string> lines_of(const std::string &text);
+
+// The fields of a line, split at its tabs.
+std::vector<std::string> fields_of(const std::string &line);
+
+// One line of an explanation, without its line end.
+std::string line(error_code code, const std::string &table, int offset, const std::string &name,
+                 const std::string &text);
+
+} // namespace snag_code_test
