@@ -34,7 +34,7 @@ description_file_error::description_file_error(const std::string &file,
     : std::runtime_error(shown(file) + ":" + std::to_string(error.line()) + ": " + error.what()) {}
 
 void table_catalogue::add_file(const std::string &path) {
-    const std::string contents = read_file(path);
+    const std::string contents = read_description(path);
     table_description description;
     try {
         description = parse_description(contents);
@@ -71,16 +71,29 @@ void table_catalogue::add_directory(const std::string &dir, bool may_be_missing)
     }
     std::vector<std::string> files;
     for (const fs::directory_entry &entry : entries) {
+        // Hidden files are left alone, and so is all that is not a regular
+        // file (through a link, too): a FIFO would block, a device never end.
         const std::string name = entry.path().filename().string();
         if (name.size() > description_extension.size() && name.front() != '.' &&
             name.substr(name.size() - description_extension.size()) == description_extension &&
-            !entry.is_directory(error)) {
+            entry.is_regular_file(error)) {
             files.push_back(entry.path().string());
         }
     }
     std::sort(files.begin(), files.end());
+    // A file found here that cannot be read or parsed must not hide the
+    // others: it is a warning, not an error.
+    const auto ignore = [this](const std::exception &failure) {
+        warnings_.push_back(std::string(failure.what()) + "; it is ignored");
+    };
     for (const std::string &file : files) {
-        add_file(file);
+        try {
+            add_file(file);
+        } catch (const read_error &failure) {
+            ignore(failure);
+        } catch (const description_file_error &failure) {
+            ignore(failure);
+        }
     }
 }
 
