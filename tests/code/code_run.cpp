@@ -4,6 +4,7 @@
 #include "child_process.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,7 +13,15 @@
 
 namespace snag_code_test {
 
-code_run run_code(const std::vector<std::string> &arguments, std::vector<std::string> environment) {
+namespace {
+
+// Long enough for a slow emulator; a run that takes longer hangs.
+constexpr unsigned child_seconds = 60;
+
+} // namespace
+
+code_run run_code(const std::vector<std::string> &arguments, std::vector<std::string> environment,
+                  const std::string &stdout_path) {
     char path[] = "/tmp/snag-code-test.XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {
@@ -21,10 +30,13 @@ code_run run_code(const std::vector<std::string> &arguments, std::vector<std::st
     snag_test::child_options options;
     options.environment = {"SNAG_ERRORS_PATH"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    options.before_exec = [fd] {
-        if (dup2(fd, STDOUT_FILENO) < 0) {
+    options.before_exec = [fd, stdout_path] {
+        const int out = stdout_path.empty() ? fd : open(stdout_path.c_str(), O_WRONLY);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
             _exit(126);
         }
+        // Nothing that snag-code reads may make it wait.
+        alarm(child_seconds);
     };
     const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_CODE),
                                              arguments, options);

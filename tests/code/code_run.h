@@ -15,9 +15,10 @@ struct code_run {
     std::string err;
 };
 
-// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
+// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets
+// it. Its standard output is captured, or goes to stdout_path when given.
 code_run run_code(const std::vector<std::string> &arguments,
-                  std::vector<std::string> environment = {});
+                  std::vector<std::string> environment = {}, const std::string &stdout_path = {});
 
 std::vector<std::string> lines_of(const std::string &text);
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -52,8 +53,7 @@ bool library_tells_apart(const std::string &a, const std::string &b) {
 // same for its shorter endings: names that collide with it and names that
 // do not, in every way a name can.
 std::vector<std::string> names_around(const std::string &seed) {
-    static const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+    const std::string_view alphabet = snag_internal::name_alphabet;
     std::vector<std::string> names;
     for (std::size_t length = seed.size(); length > 0; --length) {
         const std::string ending = seed.substr(seed.size() - length);

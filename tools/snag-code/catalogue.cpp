@@ -34,13 +34,17 @@ description_file_error::description_file_error(const std::string &file,
     : std::runtime_error(shown(file) + ":" + std::to_string(error.line()) + ": " + error.what()) {}
 
 void table_catalogue::add_file(const std::string &path) {
-    const std::string contents = read_file(path);
+    const std::string contents = read_description(path);
     table_description description;
     try {
         description = parse_description(contents);
     } catch (const description_error &error) {
         throw description_file_error(path, error);
     }
+    add_description(std::move(description), path);
+}
+
+void table_catalogue::add_description(table_description description, const std::string &origin) {
     std::vector<std::size_t> &same_identity =
         indices_of_identity_[snag_internal::identity_of(description.base)];
     for (const std::size_t index : same_identity) {
@@ -49,14 +53,14 @@ void table_catalogue::add_file(const std::string &path) {
             continue;
         }
         if (!same_entries(earlier.description, description)) {
-            warnings_.push_back(shown(path) + " describes table " + description.table + " (" +
+            warnings_.push_back(shown(origin) + " describes table " + description.table + " (" +
                                 hex(description.base) + ") differently from " +
                                 shown(earlier.file) + "; it is ignored");
         }
         return;
     }
     same_identity.push_back(tables_.size());
-    tables_.push_back({std::move(description), path});
+    tables_.push_back({std::move(description), origin});
 }
 
 void table_catalogue::add_directory(const std::string &dir, bool may_be_missing) {
@@ -71,16 +75,29 @@ void table_catalogue::add_directory(const std::string &dir, bool may_be_missing)
     }
     std::vector<std::string> files;
     for (const fs::directory_entry &entry : entries) {
+        // Hidden files are left alone, and so is all that is not a regular
+        // file (through a link, too): a FIFO would block, a device never end.
         const std::string name = entry.path().filename().string();
         if (name.size() > description_extension.size() && name.front() != '.' &&
             name.substr(name.size() - description_extension.size()) == description_extension &&
-            !entry.is_directory(error)) {
+            entry.is_regular_file(error)) {
             files.push_back(entry.path().string());
         }
     }
     std::sort(files.begin(), files.end());
+    // A file found here that cannot be read or parsed must not hide the
+    // others: it is a warning, not an error.
+    const auto ignore = [this](const std::exception &failure) {
+        warnings_.push_back(std::string(failure.what()) + "; it is ignored");
+    };
     for (const std::string &file : files) {
-        add_file(file);
+        try {
+            add_file(file);
+        } catch (const read_error &failure) {
+            ignore(failure);
+        } catch (const description_file_error &failure) {
+            ignore(failure);
+        }
     }
 }
 

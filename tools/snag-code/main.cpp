@@ -8,6 +8,7 @@
 #include "output.h"
 #include "read_file.h"
 #include "shown.h"
+#include "standard_output.h"
 #include "table_name.h"
 
 #include <charconv>
@@ -26,7 +27,8 @@ using namespace snag_tools;
 
 constexpr int exit_unexplained = 1; // some code has neither a description nor a system name
 constexpr int exit_shared = 1;      // --check: some tables share an identity
-constexpr int exit_usage = 2;       // the command line, or a description, is wrong
+// As snag-gen's: 2 for the same bad input, in both tools.
+constexpr int exit_usage = 2; // the command line, or a description, is wrong or unreadable
 
 constexpr const char usage[] =
     "usage: snag-code [-f FILE.errors]... [-d DIR]... [--json] CODE...\n"
@@ -107,7 +109,7 @@ command_line options_of(int argc, char **argv) {
         } else if (argument == "--check") {
             options.mode = query_mode::check;
         } else {
-            throw usage_error{"unknown option " + shown(argument)};
+            throw usage_error{"unknown option " + shown_piece(argument)};
         }
     }
     if (options.mode == query_mode::name && options.arguments.size() != 1) {
@@ -288,9 +290,7 @@ int run(const command_line &options) {
     return all_explained ? 0 : exit_unexplained;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run_command_line(int argc, char **argv) {
     try {
         const command_line options = options_of(argc, argv);
         if (options.help) {
@@ -309,4 +309,11 @@ int main(int argc, char **argv) {
         print(stderr, "snag-code: " + error.what + "\n");
         return exit_usage;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int status = run_command_line(argc, argv);
+    return standard_output_written("snag-code") ? status : exit_usage;
 }
