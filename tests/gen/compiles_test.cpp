@@ -48,20 +48,9 @@ const language_mode modes[] = {
     {cxx_compiler, "gnu++17", true}, {cxx_compiler, "c++20", true},
 };
 
-// A fresh directory, removed with everything in it at the end.
-class scratch_dir : public snag_test::scratch_dir {
-  public:
-    scratch_dir() : snag_test::scratch_dir("snag-gen-compiles") {}
-};
-
-void write_file(const fs::path &path, const std::string &contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::string contents_of(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using snag_test::contents_of;
+using snag_test::scratch_dir;
+using snag_test::write_file;
 
 // Starts the compiler on source with flags; its standard output goes to out.
 pid_t start_compiler(const language_mode &mode, const std::vector<std::string> &flags,
