@@ -736,8 +736,7 @@ TEST(SnagGen, WritesTemplatesThatMsgfmtTakes) {
         arguments.insert(arguments.end(), r.options.begin(), r.options.end());
         const auto refusal = run_tool(bad.path(), arguments);
         EXPECT_EQ(refusal.status, 2);
-        EXPECT_EQ(refusal.err.substr(0, refusal.err.find('\n')),
-                  r.first_line);
+        EXPECT_EQ(refusal.err.substr(0, refusal.err.find('\n')), r.first_line);
         EXPECT_EQ(files_in(bad.path()), std::set<std::string>{"x.errors"});
     }
 #endif
