@@ -41,6 +41,10 @@ void table_catalogue::add_file(const std::string &path) {
     } catch (const description_error &error) {
         throw description_file_error(path, error);
     }
+    add_description(std::move(description), path);
+}
+
+void table_catalogue::add_description(table_description description, const std::string &origin) {
     std::vector<std::size_t> &same_identity =
         indices_of_identity_[snag_internal::identity_of(description.base)];
     for (const std::size_t index : same_identity) {
@@ -49,14 +53,14 @@ void table_catalogue::add_file(const std::string &path) {
             continue;
         }
         if (!same_entries(earlier.description, description)) {
-            warnings_.push_back(shown(path) + " describes table " + description.table + " (" +
+            warnings_.push_back(shown(origin) + " describes table " + description.table + " (" +
                                 hex(description.base) + ") differently from " +
                                 shown(earlier.file) + "; it is ignored");
         }
         return;
     }
     same_identity.push_back(tables_.size());
-    tables_.push_back({std::move(description), path});
+    tables_.push_back({std::move(description), origin});
 }
 
 void table_catalogue::add_directory(const std::string &dir, bool may_be_missing) {

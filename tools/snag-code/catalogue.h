@@ -33,6 +33,10 @@ class table_catalogue {
     // same identity is kept beside the first: see shared_identities.
     void add_file(const std::string &path);
 
+    // A description read elsewhere (from a binary), the same way; `origin`
+    // names it in warnings and stands for its file.
+    void add_description(table_description description, const std::string &origin);
+
     // Every .errors file in dir that is a regular file and not hidden, by
     // name; one that cannot be read or parsed leaves a warning. A directory
     // that cannot be read throws read_error, unless it is missing and may be.
