@@ -2,6 +2,7 @@
 // snag-code run as its users run it: what it prints for codes of every kind,
 // where it takes descriptions from, and its exit statuses.
 #include "child_process.h"
+#include "code_run.h"
 #include "json.h"
 #include "table_base.h"
 
@@ -23,40 +24,11 @@
 
 namespace {
 
+using snag_test::run_code;
+
 const std::string fixtures = SNAG_CODE_FIXTURES;
 const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-
-struct code_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
-code_run run_code(const std::vector<std::string> &arguments,
-                  std::vector<std::string> environment = {}) {
-    char path[] = "/tmp/snag-code-test.XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        throw std::runtime_error("mkstemp failed");
-    }
-    snag_test::child_options options;
-    options.environment = {"SNAG_ERRORS_PATH"};
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    options.before_exec = [fd] {
-        if (dup2(fd, STDOUT_FILENO) < 0) {
-            _exit(126);
-        }
-    };
-    const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_CODE),
-                                             arguments, options);
-    close(fd);
-    std::ifstream in(path, std::ios::binary);
-    std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    unlink(path);
-    return {run.status, out, run.standard_error};
-}
 
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> lines;

@@ -46,10 +46,14 @@ void table_catalogue::add_file(const std::string &path) {
     } catch (const description_error &error) {
         throw description_file_error(path, error);
     }
+    add_description(std::move(description), path);
+}
+
+void table_catalogue::add_description(table_description description, const std::string &origin) {
     const auto [found, inserted] =
         index_of_identity_.try_emplace(identity_of(description.base), tables_.size());
     if (inserted) {
-        tables_.push_back({std::move(description), path});
+        tables_.push_back({std::move(description), origin});
         return;
     }
     const known_table &first = tables_[found->second];
@@ -57,7 +61,7 @@ void table_catalogue::add_file(const std::string &path) {
         char base[24];
         std::snprintf(base, sizeof base, "0x%llX",
                       static_cast<unsigned long long>(description.base));
-        warnings_.push_back(shown(path) + " describes table " + description.table + " (" + base +
+        warnings_.push_back(shown(origin) + " describes table " + description.table + " (" + base +
                             ") differently from " + shown(first.file) + "; it is ignored");
     }
 }

@@ -32,6 +32,10 @@ class table_catalogue {
     // different description of it leaves a warning.
     void add_file(const std::string &path);
 
+    // A description read elsewhere (from a binary), the same way; `origin`
+    // names it in warnings.
+    void add_description(table_description description, const std::string &origin);
+
     // Every .errors file in dir, by name. A directory that cannot be read
     // throws read_error, unless it is missing and may be.
     void add_directory(const std::string &dir, bool may_be_missing);
