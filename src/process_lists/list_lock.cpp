@@ -15,7 +15,11 @@
 // line each, chosen by hashing the thread pointer; they take no lock while
 // no thread holds the lists ("readers_bypass" is set). A holder clears the
 // flag and waits until every slot is empty; from then on a reader that
-// arrives finds the flag clear and queues on the mutex instead.
+// arrives finds the flag clear and queues on the mutex instead. Readers
+// queue on the mutex too when their slot is marked already (another reader
+// hashes alike and is inside a walk), and while the flag has never been set:
+// it is set once the fork handlers are registered, by the first lookup or
+// hold of the process, and never if their registration fails.
 //
 // Why a reader and a holder never overlap. The reader marks its slot and
 // then reads the flag; the holder clears the flag and then reads every slot.
@@ -32,22 +36,41 @@
 // second case lets the reader walk what the holder is changing. A reader that
 // sees the flag set reads the lists as the last holder left them: that
 // holder set the flag with a release store after its changes, and the
-// reader's read of the flag is an acquire. list_lock.pml, beside this file,
-// models this protocol for spin.
+// reader's read of the flag is an acquire. The other steps are weaker on
+// purpose: the reader's first read of the flag is relaxed, since it only
+// chooses between two paths that are both safe (a stale "set" is caught by
+// the re-check, a stale "clear" queues on the mutex), and the withdrawal of
+// a mark and the setting of the flag are release stores, whose late arrival
+// only makes a holder or a reader wait longer.
 //
-// No starvation. A holder waits only for readers already inside a walk:
-// once the flag is clear a reader marks at most once more, re-checks and
-// leaves, so each slot empties after at most one walk.
+// The model. list_lock.pml, beside this file, checks this protocol with
+// spin. It runs every step of it as sequentially consistent, which is
+// stronger than the relaxed and release steps above; the argument above is
+// what covers them. It starts with the flag set, as after the first use:
+// before that the flag is clear and every reader queues on the mutex, as
+// under a holder, and the flag is set inside pthread_once, which every
+// holder passes before it clears the flag. It has no fork(); the handlers
+// below run with the lists held, and the child has no other thread.
+//
+// No starvation. A holder waits only for the walks whose re-check of the
+// flag came before it cleared the flag. While it waits, a slot may still be
+// marked by a reader that read the flag set before it was cleared; that
+// reader re-checks, finds the flag clear, takes its mark back without
+// walking and queues on the mutex behind the holder. So each slot empties
+// once the walks already under way end, after at most one further mark and
+// withdrawal by each other thread.
 //
 // fork(). The handlers, registered before the first thread can take the
 // mutex, hold the lists across fork() in the forking thread. The child has
 // only that thread: it empties every slot (a reader of the parent may have
-// been between its mark and its withdrawal), makes the mutex fresh, takes
-// it again for the forking thread, and gives up the level that the handler
-// took, so that a hold of the forking thread survives at its depth. glibc
-// forgets the handlers of a library that dlclose unloads (they are recorded
-// with the library's __dso_handle), so the handlers never outlive the code.
+// been between its mark and its withdrawal) and gives up the level that the
+// handler took, as the parent does, so that a hold of the forking thread
+// survives at its depth. The mutex needs nothing more: the child's thread is
+// the one that locked it. glibc forgets the handlers of a library that
+// dlclose unloads (they are recorded with the library's __dso_handle), so
+// the handlers never outlive the code.
 #include "process_lists/list_lock.h"
+#include "thread_local.h"
 
 #include <cstdint>
 #include <pthread.h>
@@ -57,13 +80,10 @@ namespace snag_internal {
 
 namespace {
 
-// The thread-local variables use the initial-exec model: each access is one
-// load relative to the thread pointer, never a call that could allocate,
-// and glibc keeps room for such variables of libraries loaded by dlopen.
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::uint64_t held_depth = 0;
+constinit SNAG_THREAD_LOCAL std::uint64_t held_depth = 0;
 // Added to the thread's hash after a collision, so that two threads that
 // hash alike part after their first meeting.
-[[gnu::tls_model("initial-exec")]] constinit thread_local unsigned slot_shift = 0;
+constinit SNAG_THREAD_LOCAL unsigned slot_shift = 0;
 
 constinit pthread_mutex_t list_mutex = PTHREAD_MUTEX_INITIALIZER;
 constinit pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
@@ -100,8 +120,6 @@ void in_child_after_fork() {
     for (reader_slot &slot : reader_slots) {
         slot.marked.store(0, std::memory_order_relaxed);
     }
-    (void)pthread_mutex_init(&list_mutex, nullptr);
-    (void)pthread_mutex_lock(&list_mutex);
     release_lists();
 }
 
@@ -115,7 +133,7 @@ void register_fork_handlers() {
     readers_bypass.store(fork_handlers_registered, std::memory_order_release);
 }
 
-void take_mutex() {
+void register_fork_handlers_and_lock() {
     (void)pthread_once(&fork_handlers_once, register_fork_handlers);
     (void)pthread_mutex_lock(&list_mutex);
 }
@@ -135,7 +153,7 @@ void hold_lists() {
         ++held_depth;
         return;
     }
-    take_mutex();
+    register_fork_handlers_and_lock();
     readers_bypass.store(false, std::memory_order_seq_cst);
     wait_for_readers();
     held_depth = 1;
@@ -146,7 +164,7 @@ bool release_lists() {
         return false;
     }
     if (--held_depth == 0) {
-        // Every holder passed take_mutex, so the handlers' fate is known.
+        // Every holder passed register_fork_handlers_and_lock, so the handlers' fate is known.
         readers_bypass.store(fork_handlers_registered, std::memory_order_release);
         (void)pthread_mutex_unlock(&list_mutex);
     }
@@ -169,7 +187,7 @@ list_reading::list_reading() {
             ++slot_shift;
         }
     }
-    take_mutex();
+    register_fork_handlers_and_lock();
     took_mutex_ = true;
 }
 

@@ -4,7 +4,11 @@
 // Holding the lists (et_list_lock, the registration functions) is exclusive
 // and recursive for its holder. Reading them (error_message) is shared:
 // readers run at the same time, never while another thread holds the lists,
-// and a holder that looks a code up reads them directly.
+// and a holder that looks a code up reads them directly. A reader takes no
+// lock while no thread holds the lists, except the first readers of the
+// process (until the fork handlers are registered) and a reader whose
+// thread shares its slot with another reader at that moment: those queue on
+// the mutex, one at a time.
 #pragma once
 
 #include <atomic>

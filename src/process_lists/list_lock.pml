@@ -11,8 +11,15 @@
  * Checked: no reader walks while a holder holds; holders exclude each other;
  * no state in which processes wait for each other for good (invalid end
  * states). The statements of a process run one at a time, in every order
- * with those of the others: sequential consistency, which the C++ code gets
- * from its sequentially consistent mark, clear and reads.
+ * with those of the others: every step is sequentially consistent. The C++
+ * code is so only for the reader's mark and re-check, the holder's clearing
+ * of the flag and its reads of the slots; its other steps are relaxed or
+ * release, and list_lock.cpp argues why that is enough.
+ *
+ * Not modelled: the start, before the fork handlers are registered (the
+ * flag starts set here, as after the first use; until then every reader
+ * queues on the mutex, as under a holder), and fork() (its handlers hold
+ * the lists, and the child has one thread only).
  *
  * Planted faults (for the gate, which requires them to be found):
  *   -DFAULT_NO_RECHECK  the reader walks after marking without re-reading

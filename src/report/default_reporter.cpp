@@ -13,8 +13,6 @@ namespace {
 
 constexpr char origin_separator[] = ": ";
 constexpr char message_separator = ' ';
-constexpr char carriage_return = '\r';
-constexpr char newline = '\n';
 
 // A terminal whose output modes do not turn a newline into CR LF gets the
 // carriage return from us. isatty is itself a tcgetattr, so one call tells
@@ -51,9 +49,9 @@ void write_line(const char *origin, error_code code, const char *format, va_list
         line.append_formatted(format, args);
     }
     if (ends_with_carriage_return) {
-        line.append(carriage_return);
+        line.append('\r');
     }
-    line.append(newline);
+    line.append('\n');
 }
 
 } // namespace

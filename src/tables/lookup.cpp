@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // error_message: system texts, the process lists, and the fallback text;
 // also the translator slot that table texts pass through.
+#include "codes.h"
 #include "process_lists/list_lock.h"
-#include "tables/codes.h"
-#include "tables/thread_text.h"
+#include "thread_local.h"
 
 #include <atomic>
 #include <cstring>
@@ -24,25 +24,23 @@ struct code_parts {
 
 constexpr char fallback_prefix[] = "Unknown code ";
 constexpr std::size_t prefix_length = sizeof(fallback_prefix) - 1;
-constexpr int radix = 10;
-constexpr int highest_digit_unit = radix * radix;
 constexpr std::size_t max_offset_digits = 3;
-// The largest offset, offset_of(-1), has max_offset_digits digits.
-static_assert(offset_of(-1) < highest_digit_unit * radix);
+static_assert(offset_of(-1) <= 999, "an offset has at most max_offset_digits digits");
 
 // "Unknown code " + name + " " + offset + terminator.
 constexpr std::size_t fallback_buffer_size =
     prefix_length + max_name_length + 1 + max_offset_digits + 1;
-constinit SNAG_THREAD_TEXT char fallback_buffer[fallback_buffer_size];
+constinit SNAG_THREAD_LOCAL char fallback_buffer[fallback_buffer_size];
 
 // The offset in decimal, without leading zeros.
 char *write_offset(char *out, int offset) {
-    for (int unit = highest_digit_unit; unit > 1; unit /= radix) {
-        if (offset >= unit) {
-            *out++ = static_cast<char>('0' + offset / unit % radix);
-        }
+    if (offset >= 100) {
+        *out++ = static_cast<char>('0' + offset / 100);
     }
-    *out++ = static_cast<char>('0' + offset % radix);
+    if (offset >= 10) {
+        *out++ = static_cast<char>('0' + offset / 10 % 10);
+    }
+    *out++ = static_cast<char>('0' + offset % 10);
     return out;
 }
 

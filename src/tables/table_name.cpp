@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // error_table_name and the buffer of each thread that holds its result.
-#include "tables/codes.h"
-#include "tables/thread_text.h"
+#include "codes.h"
+#include "thread_local.h"
 
 namespace {
-constinit SNAG_THREAD_TEXT char table_name_buffer[snag_internal::max_name_length + 1];
+constinit SNAG_THREAD_LOCAL char table_name_buffer[snag_internal::max_name_length + 1];
 }
 
 const char *error_table_name(error_code value) {

@@ -19,7 +19,7 @@
 // pthread_once has returned, which orders the reads after the writes.
 #include "tables/trace.h"
 
-#include "tables/codes.h"
+#include "codes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +35,9 @@ namespace snag_internal {
 namespace {
 
 inline constexpr std::uint32_t trace_tables = 0x1;
-inline constexpr std::uint32_t trace_initialised = 0x8000;
+// Bit 0x8000 is the library's own (snag(3) says so) and does nothing: a
+// value with no other bit set opens no file.
+inline constexpr std::uint32_t reserved_bit = 0x8000;
 
 inline constexpr char flags_variable[] = "SNAG_DEBUG";
 inline constexpr char file_variable[] = "SNAG_DEBUG_FILE";
@@ -83,11 +85,11 @@ int open_trace_file() {
 
 void set_up_trace() {
     const int saved_errno = errno;
-    debug_flags = flags_from_environment() | trace_initialised;
-    if (debug_flags != trace_initialised) {
+    debug_flags = flags_from_environment() & ~reserved_bit;
+    if (debug_flags != 0) {
         debug_file = open_trace_file();
         if (debug_file == no_file) {
-            debug_flags = trace_initialised;
+            debug_flags = 0;
         }
     }
     errno = saved_errno;

@@ -20,7 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using snag_test::run_code;
+using snag_code_test::run_code;
 
 #ifdef SNAG_CODE_READS_BINARIES
 
@@ -296,11 +296,11 @@ TEST(SnagCodeBinaries, RefusesBinariesWithoutAnElfReader) {
 
 TEST(SnagCodeBinaries, RefusesBadBinaryOptions) {
     for (const std::vector<std::string> &arguments : {std::vector<std::string>{"--binary", "1"},
-                                                     {"--binary"},
-                                                     {"--pid", "0", "1"},
-                                                     {"--pid", "x", "1"},
-                                                     {"--pid", "-3", "1"},
-                                                     {"--pid"}}) {
+                                                      {"--binary"},
+                                                      {"--pid", "0", "1"},
+                                                      {"--pid", "x", "1"},
+                                                      {"--pid", "-3", "1"},
+                                                      {"--pid"}}) {
         const auto run = run_code(arguments);
         EXPECT_EQ(run.status, 2) << arguments.front();
         EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Runs snag-code as its users do, for the tests of each of its sources.
+// snag-code run as a child, as its users run it, and its lines.
 #pragma once
+
+#include <snag.h>
 
 #include <string>
 #include <vector>
 
-namespace snag_test {
+namespace snag_code_test {
 
 struct code_run {
     int status;
@@ -13,8 +15,18 @@ struct code_run {
     std::string err;
 };
 
-// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
+// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets
+// it. Its standard output is captured, or goes to stdout_path when given.
 code_run run_code(const std::vector<std::string> &arguments,
-                  std::vector<std::string> environment = {});
+                  std::vector<std::string> environment = {}, const std::string &stdout_path = {});
 
-} // namespace snag_test
+std::vector<std::string> lines_of(const std::string &text);
+
+// The fields of a line, split at its tabs.
+std::vector<std::string> fields_of(const std::string &line);
+
+// One line of an explanation, without its line end.
+std::string line(error_code code, const std::string &table, int offset, const std::string &name,
+                 const std::string &text);
+
+} // namespace snag_code_test

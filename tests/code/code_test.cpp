@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // snag-code run as its users run it: what it prints for codes of every kind,
 // where it takes descriptions from, and its exit statuses.
-#include "child_process.h"
 #include "code_run.h"
 #include "json.h"
+#include "read_file.h"
 #include "table_base.h"
 
 #include <snag.h>
@@ -19,31 +19,17 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using snag_test::run_code;
+using namespace snag_code_test;
 
 const std::string fixtures = SNAG_CODE_FIXTURES;
 const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string line(error_code code, const std::string &table, int offset, const std::string &name,
-                 const std::string &text) {
-    return std::to_string(code) + "\t" + table + "\t" + std::to_string(offset) + "\t" + name +
-           "\t" + text;
-}
 
 const error_code copy_base = snag_test::base_of("copy");
 const error_code disk_base = snag_test::base_of("disk");
@@ -73,6 +59,12 @@ std::vector<code_case> code_cases() {
          line(copy_base + 1, "copy", 1, "COPY_NOT_READY", "Device not ready"), true},
         {"offset beyond the description", std::to_string(copy_base + 7),
          line(copy_base + 7, "copy", 7, "-", fallback(copy_base + 7)), false},
+        {"offset of the number of entries", std::to_string(copy_base + 2),
+         line(copy_base + 2, "copy", 2, "-", fallback(copy_base + 2)), false},
+        {"last entry", std::to_string(disk_base + 13),
+         line(disk_base + 13, "disk", 13, "DISK_FULL_AGAIN", "Disk full"), true},
+        {"offset of the number of entries of a longer table", std::to_string(disk_base + 14),
+         line(disk_base + 14, "disk", 14, "-", fallback(disk_base + 14)), false},
         {"table without a description", std::to_string(zz + 3),
          line(zz + 3, "zz", 3, "-", fallback(zz + 3)), false},
         {"negative", "-1", line(-1, "____", 255, "-", fallback(-1)), false},
@@ -128,14 +120,7 @@ TEST(SnagCode, WritesTheSameFieldsAsJson) {
         const auto object = snag_test::parse_flat_object(json.out.substr(0, json.out.size() - 1));
         ASSERT_TRUE(object) << json.out;
         // The tab form's fields, with the text unescaped.
-        const std::vector<std::string> fields = [&] {
-            std::vector<std::string> parts;
-            std::istringstream in(tab.out.substr(0, tab.out.size() - 1));
-            for (std::string part; std::getline(in, part, '\t');) {
-                parts.push_back(part);
-            }
-            return parts;
-        }();
+        const std::vector<std::string> fields = fields_of(tab.out.substr(0, tab.out.size() - 1));
         ASSERT_GE(fields.size(), 4U);
         EXPECT_EQ(std::get<long long>(object->at("code")), std::stoll(fields[0]));
         EXPECT_EQ(text_of(object->at("table")), fields[1]);
@@ -271,6 +256,9 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
         {{"-d", fixtures + "/missing", "2"},
          "snag-code: cannot read " + fixtures + "/missing: No such file or directory"},
         {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
+        {{"-f", "/dev/zero", "2"}, "snag-code: cannot read /dev/zero: not a regular file"},
+        {{"--" + std::string(100, 'v'), "2"},
+         "snag-code: unknown option --" + std::string(58, 'v') + "..."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.first_line);
@@ -288,6 +276,112 @@ TEST(SnagCode, PrintsItsVersion) {
     const auto run = run_code({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "snag-code " SNAG_CODE_VERSION "\n");
+}
+
+// A scanned folder: what is not a regular file, hidden files, and files
+// that cannot be read or parsed are passed over, and the others still
+// explain their codes; a warning names each file that could not be used.
+class scanned_folder {
+  public:
+    scanned_folder() {
+        if (mkdtemp(path_.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        write("good.errors", "table copy\nprefix COPY_\nDISK_FULL \"Disk full\"\n");
+        // Read, it would describe copy differently and explain hid.
+        write(".hidden.errors", "table copy\nprefix HIDDEN_\nFULL \"Hidden\"\n");
+        write(".hid.errors", "table hid\nA \"a\"\n");
+        write("bad.errors", "table disk\nA \"a\"\nA \"b\"\n");
+        write("huge.errors", "");
+        if (truncate(file("huge.errors").c_str(),
+                     static_cast<off_t>(snag_tools::max_description_size) + 1) != 0 ||
+            mkfifo(file("evil.errors").c_str(), 0644) != 0 ||
+            symlink("/dev/zero", file("zero.errors").c_str()) != 0 ||
+            symlink("missing.errors", file("broken.errors").c_str()) != 0) {
+            throw std::runtime_error("cannot make the folder's files");
+        }
+    }
+    ~scanned_folder() {
+        for (const char *name : {"good.errors", ".hidden.errors", ".hid.errors", "bad.errors",
+                                 "huge.errors", "evil.errors", "zero.errors", "broken.errors"}) {
+            unlink(file(name).c_str());
+        }
+        rmdir(path_.c_str());
+    }
+    scanned_folder(const scanned_folder &) = delete;
+    scanned_folder &operator=(const scanned_folder &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    void write(const std::string &name, const std::string &contents) const {
+        std::ofstream(file(name), std::ios::binary) << contents;
+    }
+
+    std::string path_ = "/tmp/snag-code-folder.XXXXXX";
+};
+
+TEST(SnagCode, PassesOverWhatItCannotUseInAScannedFolder) {
+    const scanned_folder folder;
+    const std::string warnings = "snag-code: warning: " + folder.file("bad.errors") +
+                                 ":3: duplicate identifier 'A' (first on line 2); it is ignored\n"
+                                 "snag-code: warning: cannot read " +
+                                 folder.file("huge.errors") + ": larger than " +
+                                 std::to_string(snag_tools::max_description_size) +
+                                 " bytes; it is ignored\n";
+    const error_code hid = snag_test::base_of("hid");
+    const std::string expected = line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full") + "\n" +
+                                 line(hid, "hid", 0, "-", fallback(hid)) + "\n";
+    const std::vector<std::string> codes = {std::to_string(copy_base), std::to_string(hid)};
+    std::vector<std::string> with_folder = {"-d", folder.path()};
+    with_folder.insert(with_folder.end(), codes.begin(), codes.end());
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {"-d", with_folder, {}},
+        {"SNAG_ERRORS_PATH", codes, {"SNAG_ERRORS_PATH=" + folder.path()}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = run_code(c.arguments, c.environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, warnings);
+        EXPECT_EQ(run.out, expected);
+    }
+    // Named with -f, each is an error.
+    const struct {
+        const char *name;
+        std::string first_line;
+    } named[] = {
+        {"bad.errors",
+         folder.file("bad.errors") + ":3: duplicate identifier 'A' (first on line 2)"},
+        {"evil.errors",
+         "snag-code: cannot read " + folder.file("evil.errors") + ": not a regular file"},
+        {"zero.errors",
+         "snag-code: cannot read " + folder.file("zero.errors") + ": not a regular file"},
+    };
+    for (const auto &n : named) {
+        SCOPED_TRACE(n.name);
+        const auto run = run_code({"-f", folder.file(n.name), "2"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, n.first_line + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A write to standard output that fails is an error.
+TEST(SnagCode, FailsWhenStandardOutputCannotBeWritten) {
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"2"}, {"--version"}, {"--name", "disk"}}) {
+        SCOPED_TRACE(arguments.front());
+        const auto run = run_code(arguments, {}, "/dev/full");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "snag-code: cannot write the standard output: No space left on device\n");
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // A child that hangs is killed by its alarm, and the parent gives up on it
 // after a while, so that a hang fails the test instead of stopping it.
 #include "busy_threads.h"
+#include "lock_levels.h"
 #include "process_state.h"
 #include "table_base.h"
 
@@ -43,8 +44,7 @@ enum child_status : int {
     own_lookup_failed,
     removal_failed,
     lock_failed,
-    unlock_failed,
-    extra_unlock_succeeded,
+    wrong_release,
 };
 
 // The exit status of the child, 128 + its signal, or -1 when it had to be
@@ -105,7 +105,7 @@ int in_child(Body body, child_ending ending = child_ending::exit) {
 }
 
 // Everything a child does with the library: both lists, a registration and
-// its removal, and the lock taken twice and released once too often.
+// its removal, and the lock taken twice and given up level by level.
 int use_the_library() {
     if (error_message(static_base + 1) != static_texts[1]) {
         return static_lookup_failed;
@@ -126,14 +126,7 @@ int use_the_library() {
     if (et_list_lock() != 0 || et_list_lock() != 0) {
         return lock_failed;
     }
-    if (et_list_unlock() != 0 || et_list_unlock() != 0) {
-        return unlock_failed;
-    }
-    errno = 0;
-    if (et_list_unlock() != -1 || errno != EPERM) {
-        return extra_unlock_succeeded;
-    }
-    return child_ok;
+    return snag_test::release_every_level() == 2 ? child_ok : wrong_release;
 }
 
 class Fork : public ::testing::Test {
@@ -198,22 +191,14 @@ TEST_F(Fork, ForkersHoldGoesOnInTheChild) {
         if (error_message(static_base) != static_texts[0]) {
             return static_lookup_failed;
         }
-        if (et_list_unlock() != 0 || et_list_unlock() != 0) {
-            return unlock_failed;
-        }
-        errno = 0;
-        if (et_list_unlock() != -1 || errno != EPERM) {
-            return extra_unlock_succeeded;
+        if (snag_test::release_every_level() != 2) {
+            return wrong_release;
         }
         return use_the_library();
     });
     EXPECT_EQ(status, child_ok);
     // The parent's hold is as it was.
-    EXPECT_EQ(et_list_unlock(), 0);
-    EXPECT_EQ(et_list_unlock(), 0);
-    errno = 0;
-    EXPECT_EQ(et_list_unlock(), -1);
-    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(snag_test::release_every_level(), 2);
 }
 
 // fork() waits for a lock that another thread holds, so the child never

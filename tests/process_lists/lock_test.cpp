@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The list lock beside lookups from many threads: its holder excludes every
 // lookup, however it changes the lists, and may still use the library; a
-// registration gets through lookups that never pause; a hold belongs to its
-// thread, not to its thread pointer.
+// registration gets through lookups that never pause; a hold is recursive
+// and belongs to its thread, not to its thread pointer.
 //
 // Lookups here always find their table: the fallback text lives in a buffer
 // that all threads share.
 #include "busy_threads.h"
 #include "child_process.h"
+#include "lock_levels.h"
 #include "process_state.h"
 #include "table_base.h"
 
 #include <snag.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -113,19 +114,23 @@ TEST_F(ListLock, RegistrationGetsThroughNonStopLookups) {
     EXPECT_EQ(readers.wrong(), 0);
 }
 
-TEST_F(ListLock, OnlyTheHolderReleases) {
+// The hold is recursive for its holder, who still looks codes up; it is
+// released level by level, and a thread that holds nothing, even while
+// another thread holds the lock, is refused the release.
+TEST_F(ListLock, HoldIsRecursiveAndOnlyItsHolderReleases) {
+    EXPECT_EQ(snag_test::release_every_level(), 0);
     ASSERT_EQ(et_list_lock(), 0);
-    int result = 0;
-    int error = 0;
-    std::thread([&] {
-        errno = 0;
-        result = et_list_unlock();
-        error = errno;
-    }).join();
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(error, EPERM);
-    EXPECT_EQ(et_list_unlock(), 0);
+    ASSERT_EQ(et_list_lock(), 0);
+    EXPECT_TRUE(both_lists_answer());
+    int other_levels = -1;
+    std::thread([&] { other_levels = snag_test::release_every_level(); }).join();
+    EXPECT_EQ(other_levels, 0);
+    EXPECT_EQ(snag_test::release_every_level(), 2);
 }
+
+// Written by the child below when no new thread got the dead holder's
+// thread pointer, so that the parent reports the test skipped.
+constexpr char no_pointer_reused[] = "no new thread got the dead holder's thread pointer";
 
 // A thread that exits holding the lock leaves it held; a thread started
 // afterwards, which the C library commonly gives the dead thread's stack and
@@ -136,26 +141,29 @@ TEST(ListLockChild, DISABLED_DeadHolderIsNotReborn) {
         holder_pointer = __builtin_thread_pointer();
         ASSERT_EQ(et_list_lock(), 0);
     }).join();
+    constexpr int attempts = 16;
     bool pointer_reused = false;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        int result = 0;
-        int error = 0;
+    for (int attempt = 0; attempt < attempts && !pointer_reused; ++attempt) {
+        int levels = -1;
         std::thread([&] {
-            pointer_reused = pointer_reused || __builtin_thread_pointer() == holder_pointer;
-            errno = 0;
-            result = et_list_unlock();
-            error = errno;
+            pointer_reused = __builtin_thread_pointer() == holder_pointer;
+            levels = snag_test::release_every_level();
         }).join();
-        EXPECT_EQ(result, -1) << "attempt " << attempt;
-        EXPECT_EQ(error, EPERM) << "attempt " << attempt;
+        EXPECT_EQ(levels, 0) << "attempt " << attempt;
     }
-    ::testing::Test::RecordProperty("thread_pointer_reused", pointer_reused ? "yes" : "no");
+    if (!pointer_reused) {
+        std::fputs(no_pointer_reused, stderr);
+        GTEST_SKIP() << no_pointer_reused;
+    }
 }
 
 TEST(ListLockChildren, DeadHolderIsNotReborn) {
     const snag_test::child_run run =
         snag_test::run_test("ListLockChild.DISABLED_DeadHolderIsNotReborn");
-    EXPECT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.standard_error;
+    if (run.standard_error.find(no_pointer_reused) != std::string::npos) {
+        GTEST_SKIP() << no_pointer_reused;
+    }
 }
 
 } // namespace

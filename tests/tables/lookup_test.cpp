@@ -180,21 +180,4 @@ TEST_F(Lookup, TranslatorWithoutATextLeavesTheTableText) {
     EXPECT_EQ(error_message(demo + 2), demo_texts[2]);
 }
 
-TEST_F(Lookup, BracketIsRecursiveForItsHolder) {
-    const error_table table{demo_texts, demo, 3};
-    et_list node{nullptr, &table};
-    link_front(_et_list, node);
-    ASSERT_EQ(et_list_lock(), 0);
-    ASSERT_EQ(et_list_lock(), 0);
-    EXPECT_EQ(error_message(demo + 2), demo_texts[2]);
-    EXPECT_EQ(et_list_unlock(), 0);
-    EXPECT_EQ(et_list_unlock(), 0);
-}
-
-TEST_F(Lookup, UnlockWithoutTheLockFails) {
-    errno = 0;
-    EXPECT_NE(et_list_unlock(), 0);
-    EXPECT_EQ(errno, EPERM);
-}
-
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "failing_malloc.h"
+#include "lock_levels.h"
 #include "process_state.h"
 #include "table_base.h"
 
@@ -257,11 +258,8 @@ TEST_F(Registration, WorksInsideTheCallersBracketAndReleasesItsOwn) {
     EXPECT_EQ(remove_error_table(&table), 0);
     EXPECT_EQ(remove_error_table(&table), 0);
     EXPECT_EQ(remove_error_table(&table), ENOENT);
-    EXPECT_EQ(et_list_unlock(), 0);
-    // Had any of them kept a level of the lock, this would still succeed.
-    errno = 0;
-    EXPECT_NE(et_list_unlock(), 0);
-    EXPECT_EQ(errno, EPERM);
+    // Only the caller's own level is left: none of them kept one.
+    EXPECT_EQ(snag_test::release_every_level(), 1);
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 // '#' outside a message starts a comment; blank lines are ignored.
 #include "description.h"
 
+#include "codes.h"
 #include "generated_names.h"
 #include "identifiers.h"
 #include "shown.h"
 #include "table_name.h"
-#include "tables/codes.h"
 #include "utf8.h"
 
 #include <string>

@@ -7,15 +7,15 @@
 #include "read_file.h"
 #include "shown.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace snag_tools {
 
 namespace {
+
+// The largest binary read whole: more than any program's, with its debugging
+// information.
+constexpr std::size_t max_binary_size = std::size_t{4} << 30;
 
 // Adds the tables of the records; returns how many there were.
 std::size_t add_records(table_catalogue &catalogue, const std::vector<std::string> &records,
@@ -42,18 +42,8 @@ std::size_t add_records(table_catalogue &catalogue, const std::vector<std::strin
 
 void add_binary(table_catalogue &catalogue, const std::string &path,
                 std::vector<std::string> &warnings) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw read_error("cannot read " + shown(path) + ": " + std::strerror(errno));
-    }
-    std::vector<std::string> records;
-    try {
-        records = description_records(fd, path);
-    } catch (...) {
-        close(fd);
-        throw;
-    }
-    close(fd);
+    const std::vector<std::string> records =
+        description_records_in_image(read_file(path, max_binary_size), path);
     if (add_records(catalogue, records, path, warnings) == 0) {
         warnings.push_back(shown(path) + " holds no table descriptions");
     }

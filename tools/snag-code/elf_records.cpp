@@ -65,12 +65,12 @@ bool begins_as_elf(std::string_view start) {
 
 std::vector<std::string> records_of(Elf *opened, image_facts facts, const std::string &name) {
     const elf_handle elf(opened);
-    if (elf.get() == nullptr) {
-        fail(name, "cannot read it");
-    }
-    if (elf_kind(elf.get()) != ELF_K_ELF) {
+    if (elf.get() == nullptr || elf_kind(elf.get()) != ELF_K_ELF) {
         if (facts.begins_as_elf) {
             throw binary_error(shown(name) + ": truncated ELF file: its header is cut short");
+        }
+        if (elf.get() == nullptr) {
+            fail(name, "cannot read it");
         }
         throw not_elf_error(shown(name) + ": not an ELF file");
     }
@@ -132,12 +132,10 @@ std::vector<std::string> description_records(int fd, const std::string &name) {
     return records_of(elf_begin(fd, ELF_C_READ, nullptr), facts, name);
 }
 
-std::vector<std::string> description_records_in_image(std::string_view image,
-                                                      const std::string &name) {
+std::vector<std::string> description_records_in_image(std::string image, const std::string &name) {
     start_libelf(name);
-    // libelf takes a writable pointer, but ELF_C_READ never writes through it.
-    std::string copy(image);
-    return records_of(elf_memory(copy.data(), copy.size()), {begins_as_elf(image), copy.size()},
+    // ELF_C_READ never writes through the pointer that elf_memory takes.
+    return records_of(elf_memory(image.data(), image.size()), {begins_as_elf(image), image.size()},
                       name);
 }
 

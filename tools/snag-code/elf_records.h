@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace snag_tools {
@@ -30,8 +29,7 @@ extern const bool reads_binaries;
 // binary_error for an ELF file that is truncated or damaged.
 std::vector<std::string> description_records(int fd, const std::string &name);
 
-// The same for a binary's image in memory.
-std::vector<std::string> description_records_in_image(std::string_view image,
-                                                      const std::string &name);
+// The same for a binary's bytes, read whole.
+std::vector<std::string> description_records_in_image(std::string image, const std::string &name);
 
 } // namespace snag_tools

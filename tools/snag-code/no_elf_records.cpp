@@ -19,7 +19,7 @@ std::vector<std::string> description_records(int, const std::string &name) {
     refuse(name);
 }
 
-std::vector<std::string> description_records_in_image(std::string_view, const std::string &name) {
+std::vector<std::string> description_records_in_image(std::string, const std::string &name) {
     refuse(name);
 }
 
