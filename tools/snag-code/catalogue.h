@@ -34,7 +34,7 @@ class table_catalogue {
     void add_file(const std::string &path);
 
     // A description read elsewhere (from a binary), the same way; `origin`
-    // names it in warnings.
+    // names it in warnings and stands for its file.
     void add_description(table_description description, const std::string &origin);
 
     // Every .errors file in dir that is a regular file and not hidden, by
