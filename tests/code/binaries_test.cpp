@@ -285,8 +285,9 @@ TEST(SnagCodeBinaries, SaysWhyAProcessCannotBeRead) {
 #else
 
 TEST(SnagCodeBinaries, RefusesBinariesWithoutAnElfReader) {
-    for (const char *option : {"--binary", "--pid"}) {
-        const auto run = run_code({option, "1", "1"});
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--binary", "program", "1"}, {"--pid", "1", "1"}}) {
+        const auto run = run_code(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("built without libelf"), std::string::npos) << run.err;
     }
