@@ -1,14 +1,10 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts beside the library (whose own rule is in
-# src/CMakeLists.txt): the headers, the CMake package, snag.pc and the manual.
+# src/CMakeLists.txt, with the headers): the CMake package, snag.pc and the
+# manual.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/man_pages.cmake)
-
-install(FILES
-  ${PROJECT_SOURCE_DIR}/include/snag.h
-  ${PROJECT_SOURCE_DIR}/include/snag.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The CMake package: find_package(snag CONFIG) gives snag::snag (the shared
 # library, or the archive when built with BUILD_SHARED_LIBS=OFF),
@@ -22,15 +18,12 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/snagConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/snagConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
   COMPATIBILITY SameMajorVersion)
-set(snag_package_files
+# With them, the CMake function that consumers call.
+install(FILES
   ${PROJECT_BINARY_DIR}/package/snagConfig.cmake
-  ${PROJECT_BINARY_DIR}/package/snagConfigVersion.cmake)
-# The CMake functions that consumers call come with the package when the
-# source tree has them.
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/SnagAddErrorTable.cmake)
-  list(APPEND snag_package_files ${CMAKE_CURRENT_LIST_DIR}/SnagAddErrorTable.cmake)
-endif()
-install(FILES ${snag_package_files} DESTINATION ${snag_package_dir})
+  ${PROJECT_BINARY_DIR}/package/snagConfigVersion.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/SnagAddErrorTable.cmake
+  DESTINATION ${snag_package_dir})
 
 # snag.pc is written when installing, for the prefix installed into
 # (cmake/pkg_config_file.cmake says how).
