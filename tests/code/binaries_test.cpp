@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,20 @@ TEST(SnagCodeBinaries, TakesTheProcessDescriptionBeforeADifferentFile) {
     EXPECT_NE(run.err.find("differently from " + stripped_program + "; it is ignored"),
               std::string::npos)
         << run.err;
+}
+
+TEST(SnagCodeBinaries, ChecksTheTablesOfBinariesWithTheOthers) {
+    const std::string xisk = SNAG_CODE_FIXTURES "/binaries/xisk.errors";
+    const auto shared = run_code({"--check", "--binary", stripped_program, "-f", xisk});
+    char identity[24];
+    std::snprintf(identity, sizeof identity, "0x%llX",
+                  static_cast<unsigned long long>(snag_internal::identity_of(disk_base)));
+    EXPECT_EQ(shared.status, 1) << shared.err;
+    EXPECT_EQ(shared.out, std::string(identity) + "\tdisk\t" + stripped_program + "\n" + identity +
+                              "\tXisk\t" + xisk + "\n");
+    const auto apart = run_code({"--check", "--binary", stripped_program});
+    EXPECT_EQ(apart.status, 0) << apart.err;
+    EXPECT_EQ(apart.out, "");
 }
 
 std::string contents_of(const std::string &path) {
