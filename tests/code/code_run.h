@@ -2,6 +2,9 @@
 // snag-code run as a child, as its users run it, and its lines.
 #pragma once
 
+#include "lines.h"
+#include "tool_run.h"
+
 #include <snag.h>
 
 #include <string>
@@ -9,18 +12,13 @@
 
 namespace snag_code_test {
 
-struct code_run {
-    int status;
-    std::string out;
-    std::string err;
-};
+using code_run = snag_test::tool_run;
+using snag_test::lines_of;
 
 // Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets
 // it. Its standard output is captured, or goes to stdout_path when given.
 code_run run_code(const std::vector<std::string> &arguments,
                   std::vector<std::string> environment = {}, const std::string &stdout_path = {});
-
-std::vector<std::string> lines_of(const std::string &text);
 
 // The fields of a line, split at its tabs.
 std::vector<std::string> fields_of(const std::string &line);

@@ -4,6 +4,7 @@
 #include "code_run.h"
 #include "json.h"
 #include "read_file.h"
+#include "scratch_dir.h"
 #include "table_base.h"
 
 #include <snag.h>
@@ -230,12 +231,9 @@ TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
 }
 
 TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
-    char bad_path[] = "/tmp/snag-code-bad.XXXXXX";
-    const int bad_fd = mkstemp(bad_path);
-    ASSERT_GE(bad_fd, 0);
-    close(bad_fd);
-    const std::string bad = bad_path;
-    std::ofstream(bad) << "table t\nA \"a\"\nA \"b\"\n";
+    const snag_test::scratch_dir scratch;
+    const std::string bad = scratch.file("bad.errors");
+    snag_test::write_file(bad, "table t\nA \"a\"\nA \"b\"\n");
     const struct {
         std::vector<std::string> arguments;
         std::string first_line;
@@ -267,7 +265,6 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
         EXPECT_EQ(run.out, "");
     }
-    std::remove(bad.c_str());
     // The smallest code is in range in both forms.
     EXPECT_EQ(run_code({"-9223372036854775808"}).out, run_code({"-0x8000000000000000"}).out);
 }
@@ -284,9 +281,6 @@ TEST(SnagCode, PrintsItsVersion) {
 class scanned_folder {
   public:
     scanned_folder() {
-        if (mkdtemp(path_.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
         write("good.errors", "table copy\nprefix COPY_\nDISK_FULL \"Disk full\"\n");
         // Read, it would describe copy differently and explain hid.
         write(".hidden.errors", "table copy\nprefix HIDDEN_\nFULL \"Hidden\"\n");
@@ -301,25 +295,16 @@ class scanned_folder {
             throw std::runtime_error("cannot make the folder's files");
         }
     }
-    ~scanned_folder() {
-        for (const char *name : {"good.errors", ".hidden.errors", ".hid.errors", "bad.errors",
-                                 "huge.errors", "evil.errors", "zero.errors", "broken.errors"}) {
-            unlink(file(name).c_str());
-        }
-        rmdir(path_.c_str());
-    }
-    scanned_folder(const scanned_folder &) = delete;
-    scanned_folder &operator=(const scanned_folder &) = delete;
 
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    std::string path() const { return scratch_.path().string(); }
+    std::string file(const std::string &name) const { return scratch_.file(name); }
 
   private:
     void write(const std::string &name, const std::string &contents) const {
-        std::ofstream(file(name), std::ios::binary) << contents;
+        snag_test::write_file(file(name), contents);
     }
 
-    std::string path_ = "/tmp/snag-code-folder.XXXXXX";
+    snag_test::scratch_dir scratch_;
 };
 
 TEST(SnagCode, PassesOverWhatItCannotUseInAScannedFolder) {

@@ -4,6 +4,7 @@
 // Which names collide is asked of the library itself, never written here.
 #include "code_run.h"
 #include "json.h"
+#include "scratch_dir.h"
 #include "table_base.h"
 
 #include <snag.h>
@@ -71,19 +72,6 @@ std::vector<std::string> names_around(const std::string &seed) {
     return names;
 }
 
-struct temporary_folder {
-    std::string path;
-    temporary_folder() {
-        char name[] = "/tmp/snag-code-shared.XXXXXX";
-        path = mkdtemp(name) != nullptr ? name : "";
-    }
-    ~temporary_folder() {
-        if (!path.empty()) {
-            std::system(("rm -rf '" + path + "'").c_str());
-        }
-    }
-};
-
 using table_sets = std::set<std::set<std::string>>;
 
 // Whatever snag-code reads, its --check lists exactly the sets of tables
@@ -116,19 +104,18 @@ TEST(SharedIdentity, CheckListsWhatTheLibraryCannotTellApart) {
     ASSERT_FALSE(expected.empty());
     ASSERT_GT(alone, 0U);
 
-    const temporary_folder folder;
-    ASSERT_FALSE(folder.path.empty());
+    const snag_test::scratch_dir folder;
     for (const std::string &name : names) {
-        std::ofstream(folder.path + "/" + name + ".errors") << "table " << name << "\nA \"a\"\n";
+        snag_test::write_file(folder.file(name + ".errors"), "table " + name + "\nA \"a\"\n");
     }
-    const auto run = run_code({"--check", "-d", folder.path});
+    const auto run = run_code({"--check", "-d", folder.path().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     std::map<std::string, std::set<std::string>> listed;
     for (const std::string &line : lines_of(run.out)) {
         const auto fields = fields_of(line);
         ASSERT_EQ(fields.size(), 3U) << line;
-        EXPECT_EQ(fields[2], folder.path + "/" + fields[1] + ".errors");
+        EXPECT_EQ(fields[2], folder.file(fields[1] + ".errors"));
         listed[fields[0]].insert(fields[1]);
     }
     table_sets found;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // snag-gen run as its users run it: the output for a fixed input, byte for
 // byte, and what it says and leaves behind for bad input.
-#include "child_process.h"
 #include "output_files.h"
 #include "read_file.h"
+#include "scratch_dir.h"
 #include "table_base.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -31,39 +30,9 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const fs::path golden_dir = SNAG_GEN_GOLDEN;
-// Long enough for a slow emulator; a run that takes longer hangs.
-constexpr unsigned child_seconds = 60;
-
-// A fresh directory, removed with everything in it at the end.
-class scratch_dir {
-  public:
-    scratch_dir() {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/snag-gen-test.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~scratch_dir() { fs::remove_all(path_); }
-    scratch_dir(const scratch_dir &) = delete;
-    scratch_dir &operator=(const scratch_dir &) = delete;
-
-    const fs::path &path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::string contents_of(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path &path, const std::string &contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
+using snag_test::contents_of;
+using snag_test::scratch_dir;
+using snag_test::write_file;
 
 std::set<std::string> files_in(const fs::path &dir) {
     std::set<std::string> names;
@@ -76,9 +45,9 @@ std::set<std::string> files_in(const fs::path &dir) {
 // Runs snag-gen in dir with arguments, without a SOURCE_DATE_EPOCH of the
 // test's own environment unless environment gives one.
 // Also runs before_exec in the child, just before snag-gen.
-snag_test::child_run run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
-                              std::vector<std::string> environment = {},
-                              const std::function<void()> &before_exec = {}) {
+snag_test::tool_run run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
+                             std::vector<std::string> environment = {},
+                             const std::function<void()> &before_exec = {}) {
     snag_test::child_options options;
     options.environment = {"SOURCE_DATE_EPOCH"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
@@ -87,14 +56,11 @@ snag_test::child_run run_tool(const fs::path &dir, const std::vector<std::string
         if (chdir(where.c_str()) != 0) {
             _exit(126);
         }
-        // Nothing that snag-gen reads may make it wait.
-        alarm(child_seconds);
         if (before_exec) {
             before_exec();
         }
     };
-    return snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_GEN), arguments,
-                                   options);
+    return snag_test::run_tool(snag_test::tool_command(SNAG_GEN), arguments, options);
 }
 
 TEST(SnagGen, WritesTheGoldenOutput) {
@@ -102,8 +68,8 @@ TEST(SnagGen, WritesTheGoldenOutput) {
     // From elsewhere, so that the comments must show the file's name alone.
     const auto run = run_tool(scratch.path(), {(golden_dir / "disk.errors").string(), "-o", ".",
                                                "--cxx", "--pot", "disk.pot"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
-    EXPECT_EQ(run.standard_error, "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const std::set<std::string> outputs = {"disk_errors.h", "disk_errors.c", "disk_errors.hpp",
                                            "disk.pot"};
     EXPECT_EQ(files_in(scratch.path()), outputs);
@@ -116,7 +82,7 @@ TEST(SnagGen, NamesTheFilesAsAsked) {
     scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors", "-n", "tables-1.0"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_in(scratch.path()),
               (std::set<std::string>{"x.errors", "tables-1.0.h", "tables-1.0.c"}));
     EXPECT_NE(contents_of(scratch.path() / "tables-1.0.c").find("\n#include \"tables-1.0.h\"\n"),
@@ -132,7 +98,7 @@ TEST(SnagGen, ReadsCrLfLinesAsLfLines) {
                "table t\r\nprefix T_\r\nA \"a\"  # c\r\nB \"b\"\r\n");
     ASSERT_EQ(run_tool(scratch.path(), {"lf.errors", "-n", "lf"}).status, 0);
     const auto run = run_tool(scratch.path(), {"crlf.errors", "-n", "crlf"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     // Only the first line, naming the file, differs.
     const auto body = [&](const std::string &file) {
         const std::string text = contents_of(scratch.path() / file);
@@ -153,7 +119,7 @@ TEST(SnagGen, TakesTwoHundredFiftySixEntries) {
     scratch_dir scratch;
     write_file(scratch.path() / "big.errors", entries(256));
     const auto run = run_tool(scratch.path(), {"big.errors"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     char last_code[32];
     std::snprintf(last_code, sizeof last_code, "((error_code)0x%llX)\n",
                   static_cast<unsigned long long>(snag_test::base_of("big") + 255));
@@ -295,7 +261,7 @@ TEST(SnagGen, RejectsBadInput) {
         write_file(scratch.path() / "bad_errors.h", "earlier\n");
         const auto run = run_tool(scratch.path(), {"bad.errors", "--cxx", "--pot", "bad.pot"});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.standard_error, "bad.errors:" + bad.message + "\n");
+        EXPECT_EQ(run.err, "bad.errors:" + bad.message + "\n");
         EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"bad.errors", "bad_errors.h"}));
         EXPECT_EQ(contents_of(scratch.path() / "bad_errors.h"), "earlier\n");
     }
@@ -307,8 +273,7 @@ TEST(SnagGen, WritesAllOrNothing) {
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors", "--cxx", "--pot", "missing/x.pot"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.standard_error,
-              "snag-gen: cannot write missing/x.pot: No such file or directory\n");
+    EXPECT_EQ(run.err, "snag-gen: cannot write missing/x.pot: No such file or directory\n");
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
 }
 
@@ -333,7 +298,7 @@ TEST(SnagGen, RejectsBadCommandLines) {
     for (const auto &c : cases) {
         const auto run = run_tool(scratch.path(), c.arguments);
         EXPECT_EQ(run.status, c.status) << c.first_line;
-        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
     }
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
 }
@@ -347,7 +312,7 @@ TEST(SnagGen, ChecksEveryTargetBeforeReplacingAny) {
     fs::create_directory(scratch.path() / "x_errors.c");
     const auto run = run_tool(scratch.path(), {"x.errors"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.standard_error, "snag-gen: cannot replace ./x_errors.c: Is a directory\n");
+    EXPECT_EQ(run.err, "snag-gen: cannot replace ./x_errors.c: Is a directory\n");
     EXPECT_EQ(contents_of(scratch.path() / "x_errors.h"), "earlier\n");
     EXPECT_EQ(files_in(scratch.path()),
               (std::set<std::string>{"x.errors", "x_errors.h", "x_errors.c"}));
@@ -425,7 +390,7 @@ TEST(SnagGen, RefusesAnOutputThatIsTheInputOrAnotherOutput) {
         fs::create_hard_link(scratch.path() / "x.errors", scratch.path() / "link.pot");
         const auto run = run_tool(scratch.path(), c.arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
         EXPECT_EQ(contents_of(scratch.path() / "x.errors"), "table x\nA \"a\"\n");
         EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"x.errors", "sub", "link.pot"}));
     }
@@ -438,7 +403,7 @@ TEST(SnagGen, SkipsAByteOrderMark) {
     ASSERT_EQ(run_tool(scratch.path(), {"plain.errors", "-n", "out"}).status, 0);
     const std::string plain = contents_of(scratch.path() / "out.c");
     const auto run = run_tool(scratch.path(), {"bom.errors", "-n", "out"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     const std::string bom = contents_of(scratch.path() / "out.c");
     EXPECT_EQ(bom.substr(bom.find('\n')), plain.substr(plain.find('\n')));
 }
@@ -448,7 +413,7 @@ TEST(SnagGen, SaysWhyADirectoryCannotBeRead) {
     fs::create_directory(scratch.path() / "dir.errors");
     const auto run = run_tool(scratch.path(), {"dir.errors"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.standard_error, "snag-gen: cannot read dir.errors: Is a directory\n");
+    EXPECT_EQ(run.err, "snag-gen: cannot read dir.errors: Is a directory\n");
 }
 
 // A name as long as a file's name may be (255 bytes with .hpp) still has
@@ -458,7 +423,7 @@ TEST(SnagGen, TakesTheLongestNameThatMakesFileNames) {
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const std::string name(255 - std::string(".hpp").size(), 'n');
     const auto run = run_tool(scratch.path(), {"x.errors", "-n", name, "--cxx"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_in(scratch.path()),
               (std::set<std::string>{"x.errors", name + ".h", name + ".c", name + ".hpp"}));
 }
@@ -468,7 +433,7 @@ TEST(SnagGen, TakesTheLongestMessageOfC99) {
     const std::string message(4095, 'm');
     write_file(scratch.path() / "x.errors", "table x\nA \"" + message + "\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(contents_of(scratch.path() / "x_errors.c").find("\"" + message + "\""),
               std::string::npos);
 }
@@ -506,7 +471,7 @@ TEST(SnagGen, FillsTheTemplateHeaderFromTheCommandLineAndTheBuildTime) {
         std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto run = run_tool(scratch.path(), arguments, c.environment);
-        ASSERT_EQ(run.status, 0) << run.standard_error;
+        ASSERT_EQ(run.status, 0) << run.err;
         const std::string header = template_header(contents_of(scratch.path() / "x.pot"));
         EXPECT_EQ(header.substr(0, header.find("PO-Revision-Date:") + 17),
                   "msgstr \"\"\n" + c.first_fields);
@@ -542,25 +507,16 @@ TEST(SnagGen, RefusesBadTemplateFields) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto run = run_tool(scratch.path(), arguments, c.environment);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
     }
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
 }
 
 TEST(SnagGen, PrintsItsVersion) {
     scratch_dir scratch;
-    snag_test::child_options options;
-    const std::string out = (scratch.path() / "out").string();
-    options.before_exec = [out] {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
-            _exit(126);
-        }
-    };
-    const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_GEN),
-                                             {"--version"}, options);
-    EXPECT_EQ(run.status, 0) << run.standard_error;
-    EXPECT_EQ(contents_of(out), "snag-gen " SNAG_GEN_VERSION "\n");
+    const auto run = run_tool(scratch.path(), {"--version"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "snag-gen " SNAG_GEN_VERSION "\n");
 }
 
 // Something at path that is not a regular file, made by the test.
@@ -624,9 +580,8 @@ TEST(SnagGen, RefusesOutputsThatAreNotRegularFiles) {
             ASSERT_EQ(lstat((scratch.path() / target).c_str(), &made), 0);
             const auto run = run_tool(scratch.path(), {"x.errors", "--pot", "x.pot"});
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.standard_error, "snag-gen: cannot replace " +
-                                              std::string(as_template ? "" : "./") + target + ": " +
-                                              special.reason + "\n");
+            EXPECT_EQ(run.err, "snag-gen: cannot replace " + std::string(as_template ? "" : "./") +
+                                   target + ": " + special.reason + "\n");
             EXPECT_EQ(files_in(scratch.path()), before);
             struct stat after {};
             ASSERT_EQ(lstat((scratch.path() / target).c_str(), &after), 0);
@@ -646,7 +601,7 @@ TEST(SnagGen, ReplacesTheFileThatALinkLeadsTo) {
     write_file(dir / "real" / "x.pot", "earlier\n");
     fs::create_symlink("real/x.pot", dir / "x.pot");
     const auto run = run_tool(dir, {"x.errors", "--pot", "x.pot"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink(dir / "x.pot"));
     EXPECT_EQ(fs::read_symlink(dir / "x.pot"), "real/x.pot");
     EXPECT_NE(contents_of(dir / "real" / "x.pot").find("msgid \"a\"\n"), std::string::npos);
@@ -667,7 +622,7 @@ TEST(SnagGen, GivesTheOutputsTheModeOfTheUmask) {
                         fs::perms::owner_read | fs::perms::owner_write);
         const auto run = run_tool(scratch.path(), {"x.errors", "--cxx", "--pot", "x.pot"}, {},
                                   [mask] { umask(mask); });
-        ASSERT_EQ(run.status, 0) << run.standard_error;
+        ASSERT_EQ(run.status, 0) << run.err;
         for (const char *name : {"x_errors.h", "x_errors.c", "x_errors.hpp", "x.pot"}) {
             struct stat status {};
             ASSERT_EQ(stat((scratch.path() / name).c_str(), &status), 0) << name;
@@ -706,7 +661,7 @@ TEST(SnagGen, ReadsOnlyARegularFileOfBoundedSize) {
         SCOPED_TRACE(c.input);
         const auto run = run_tool(dir, {c.input, "-n", "out"});
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.standard_error, c.error);
+        EXPECT_EQ(run.err, c.error);
     }
 }
 
@@ -722,8 +677,7 @@ TEST(SnagGen, FailsWhenStandardOutputCannotBeWritten) {
             }
         });
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.standard_error,
-                  "snag-gen: cannot write the standard output: No space left on device\n");
+        EXPECT_EQ(run.err, "snag-gen: cannot write the standard output: No space left on device\n");
     }
 }
 
