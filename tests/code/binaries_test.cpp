@@ -4,6 +4,7 @@
 // prints from a record must be what it prints from the description file.
 #include "child_process.h"
 #include "code_run.h"
+#include "scratch_dir.h"
 #include "table_base.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -129,11 +129,9 @@ TEST(SnagCodeBinaries, ExplainsARunningProgramAndTheLibraryItLoaded) {
 }
 
 TEST(SnagCodeBinaries, ReadsAProgramWhoseFileWasReplacedOrDeleted) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("snag-code-binaries-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const snag_test::scratch_dir dir;
     for (const bool replace : {false, true}) {
-        const fs::path copy = dir / "program";
+        const fs::path copy = dir.path() / "program";
         fs::copy_file(stripped_program, copy, fs::copy_options::overwrite_existing);
         background_program program(copy.string(), {});
         ASSERT_TRUE(program.ready());
@@ -145,7 +143,6 @@ TEST(SnagCodeBinaries, ReadsAProgramWhoseFileWasReplacedOrDeleted) {
         expect_explained_as_by_files({"--pid", program.pid()}, {"-f", disk_errors},
                                      {std::to_string(disk_base + 9)});
     }
-    fs::remove_all(dir);
 }
 
 TEST(SnagCodeBinaries, ReadsTheBinariesOfEveryKindOfBuild) {
@@ -198,50 +195,29 @@ TEST(SnagCodeBinaries, ChecksTheTablesOfBinariesWithTheOthers) {
     EXPECT_EQ(apart.out, "");
 }
 
-std::string contents_of(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A damaged copy of a binary, removed with the object.
-class damaged_binary {
-  public:
-    explicit damaged_binary(const std::string &contents)
-        : path_(fs::temp_directory_path() /
-                ("snag-code-damaged-" + std::to_string(getpid()) + "-" + std::to_string(next_++))) {
-        std::ofstream(path_, std::ios::binary) << contents;
-    }
-    ~damaged_binary() { fs::remove(path_); }
-    damaged_binary(const damaged_binary &) = delete;
-    damaged_binary &operator=(const damaged_binary &) = delete;
-    std::string path() const { return path_.string(); }
-
-  private:
-    static inline int next_ = 0;
-    fs::path path_;
-};
-
 TEST(SnagCodeBinaries, SaysWhatIsWrongWithABinary) {
-    const std::string program = contents_of(stripped_program);
+    const snag_test::scratch_dir dir;
+    const std::string program = snag_test::contents_of(stripped_program);
     ASSERT_GT(program.size(), 1000U);
     // Every cut of the file is truncated somewhere snag-code reads.
     for (const std::size_t size : {std::size_t{5}, std::size_t{20}, std::size_t{64},
                                    std::size_t{1000}, program.size() / 2, program.size() - 1}) {
         SCOPED_TRACE(size);
-        const damaged_binary cut(program.substr(0, size));
-        const auto run = run_code({"--binary", cut.path(), "1"});
+        const std::string cut = dir.file("cut");
+        snag_test::write_file(cut, program.substr(0, size));
+        const auto run = run_code({"--binary", cut, "1"});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("snag-code: " + cut.path() + ": truncated ELF file", 0), 0U)
-            << run.err;
+        EXPECT_EQ(run.err.rfind("snag-code: " + cut + ": truncated ELF file", 0), 0U) << run.err;
     }
 
     std::string damaged_record = program;
     damaged_record[damaged_record.find("HEX_DIGITS \"") + 5] = '\x13';
-    const damaged_binary record(damaged_record);
-    const auto run = run_code({"--binary", record.path(), "1"});
+    const std::string record = dir.file("record");
+    snag_test::write_file(record, damaged_record);
+    const auto run = run_code({"--binary", record, "1"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, record.path() + " (record 1):10: invalid identifier 'HEX_D\\x13GITS'\n");
+    EXPECT_EQ(run.err, record + " (record 1):10: invalid identifier 'HEX_D\\x13GITS'\n");
 
     const struct {
         std::string binary;
