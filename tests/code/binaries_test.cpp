@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <elf.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +197,24 @@ TEST(SnagCodeBinaries, ChecksTheTablesOfBinariesWithTheOthers) {
     EXPECT_EQ(apart.out, "");
 }
 
+// The 64-bit little-endian ELF file with its record section's offset moved.
+std::string with_record_section_at(std::string elf, std::size_t offset) {
+    Elf64_Ehdr file;
+    std::memcpy(&file, elf.data(), sizeof file);
+    const auto section_at = [&](std::size_t i) { return file.e_shoff + i * sizeof(Elf64_Shdr); };
+    Elf64_Shdr names;
+    std::memcpy(&names, elf.data() + section_at(file.e_shstrndx), sizeof names);
+    for (std::size_t i = 0; i < file.e_shnum; ++i) {
+        Elf64_Shdr section;
+        std::memcpy(&section, elf.data() + section_at(i), sizeof section);
+        if (std::strcmp(elf.data() + names.sh_offset + section.sh_name, "snag_descriptions") == 0) {
+            section.sh_offset = offset;
+            std::memcpy(elf.data() + section_at(i), &section, sizeof section);
+        }
+    }
+    return elf;
+}
+
 TEST(SnagCodeBinaries, SaysWhatIsWrongWithABinary) {
     const snag_test::scratch_dir dir;
     const std::string program = snag_test::contents_of(stripped_program);
@@ -218,6 +238,15 @@ TEST(SnagCodeBinaries, SaysWhatIsWrongWithABinary) {
     const auto run = run_code({"--binary", record, "1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, record + " (record 1):10: invalid identifier 'HEX_D\\x13GITS'\n");
+
+    // The section headers fit, but the record's section lies past the end.
+    const std::string moved = dir.file("moved");
+    snag_test::write_file(moved, with_record_section_at(program, program.size() - 10));
+    const auto past_end = run_code({"--binary", moved, "1"});
+    EXPECT_EQ(past_end.status, 2);
+    EXPECT_EQ(past_end.err,
+              "snag-code: " + moved +
+                  ": truncated ELF file: its section snag_descriptions ends past it\n");
 
     const struct {
         std::string binary;

@@ -102,7 +102,8 @@ std::vector<std::string> records_of(Elf *opened, image_facts facts, const std::s
             }
         }
         if (bytes.size() != header.sh_size) {
-            fail(name, "truncated ELF file");
+            throw binary_error(shown(name) + ": truncated ELF file: its section " + record_section +
+                               " ends past it");
         }
         for (const std::string_view record : records_in_section(bytes)) {
             records.emplace_back(record);
