@@ -28,6 +28,10 @@ std::string name_function(std::string_view table) {
     return std::string(table) + "_error_name";
 }
 
+std::string record_array(std::string_view table) {
+    return "snag_description_" + std::string(table);
+}
+
 std::string enum_name(std::string_view table) {
     return std::string(table) + "_errc";
 }
@@ -47,6 +51,7 @@ std::vector<generated_name> generated_c_names(std::string_view table) {
         {messages_array(table), "array of messages"},
         {names_array(table), "array of names"},
         {name_function(table), "name function"},
+        {record_array(table), "record of the description"},
         {include_guard(table, ".h"), "include guard of the C header"},
         {code_parameter, "name function's parameter"},
     };

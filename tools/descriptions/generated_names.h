@@ -15,6 +15,7 @@ std::string table_object(std::string_view table);   // error_table_disk
 std::string messages_array(std::string_view table); // error_messages_disk
 std::string names_array(std::string_view table);    // error_names_disk
 std::string name_function(std::string_view table);  // disk_error_name
+std::string record_array(std::string_view table);   // snag_description_disk
 std::string enum_name(std::string_view table);      // disk_errc
 // ERROR_TABLE_disk_H for ".h": one per table, whatever the files are called.
 std::string include_guard(std::string_view table, std::string_view extension);

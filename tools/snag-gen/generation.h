@@ -24,6 +24,7 @@ struct generation_input {
     std::string source; // the description file's name, for the first-line comments
     std::string name;   // the stem of the generated files: NAME.h, NAME.c, NAME.hpp
     template_header_fields template_fields = {};
+    bool embed = true; // NAME.c records the description in the binary
 };
 
 // NAME.h: the codes as macros, the base, and the declarations of the table
@@ -32,7 +33,8 @@ struct generation_input {
 std::string c_header(const generation_input &generation);
 
 // NAME.c: the messages, the table and the names of the codes, as constant
-// data, and the name function.
+// data, the name function, and unless left out the record of the
+// description that snag-code reads from binaries.
 std::string c_source(const generation_input &generation);
 
 // NAME.hpp: the codes as an enum for std::error_code, and their names. Throws
