@@ -75,6 +75,8 @@ class background_program {
             throw std::runtime_error("pipe failed");
         }
         snag_test::child_options options;
+        // Copies elsewhere find the library as the original does not.
+        options.environment = {"LD_LIBRARY_PATH=" SNAG_CODE_LIBRARY_DIR};
         options.before_exec = [&] {
             if (dup2(to_child[0], STDIN_FILENO) < 0 || dup2(from_child[1], STDOUT_FILENO) < 0) {
                 _exit(126);
