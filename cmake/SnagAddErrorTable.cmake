@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# snag_add_error_table(TARGET <target> FILE <file.errors> [CXX] [INSTALL]
+# snag_add_error_table(TARGET <target> FILE <file.errors> [CXX] [INSTALL] [NO_EMBED]
 #                      [POT <file.pot> [PACKAGE <name>] [PACKAGE_VERSION <version>]])
 #
 # Generates an error table from a description file at build time with
@@ -8,6 +8,9 @@
 # include directory. The files are made again whenever the description or
 # snag-gen changes. Call it in the directory that creates <target>; the
 # target must link snag::snag.
+#
+# The generated source records the description in the binary, where
+# snag-code --binary and --pid read it; NO_EMBED leaves the record out.
 #
 # INSTALL installs the description into ${CMAKE_INSTALL_DATADIR}/snag/tables,
 # where snag-code finds it. POT also writes a gettext template (relative
@@ -23,7 +26,7 @@ set(SNAG_GEN_EXECUTABLE "" CACHE FILEPATH
   "The snag-gen that snag_add_error_table runs, if not snag::snag-gen (a cross build names the build machine's)")
 
 function(snag_add_error_table)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX;INSTALL" "TARGET;FILE;POT;PACKAGE;PACKAGE_VERSION" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX;INSTALL;NO_EMBED" "TARGET;FILE;POT;PACKAGE;PACKAGE_VERSION" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "snag_add_error_table: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -69,6 +72,10 @@ function(snag_add_error_table)
     list(APPEND outputs "${dir}/${name}.hpp")
     set(cxx_option --cxx)
   endif()
+  set(embed_option "")
+  if(arg_NO_EMBED)
+    set(embed_option --no-embed)
+  endif()
 
   set(pot_options "")
   if(arg_POT)
@@ -90,7 +97,7 @@ function(snag_add_error_table)
 
   file(MAKE_DIRECTORY "${dir}")
   add_custom_command(OUTPUT ${outputs}
-    COMMAND ${generator} "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${pot_options}
+    COMMAND ${generator} "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${embed_option} ${pot_options}
     DEPENDS "${file}" ${generator_depends}
     COMMENT "Generating the error table ${name} from ${arg_FILE}"
     VERBATIM)

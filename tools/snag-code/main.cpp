@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // snag-code: what an error code means, from the descriptions of its table or
 // the C library. See snag-code(1).
+#include "binary_sources.h"
 #include "catalogue.h"
 #include "codes.h"
+#include "elf_records.h"
 #include "explanation.h"
 #include "hex.h"
 #include "output.h"
+#include "process_binaries.h"
 #include "read_file.h"
 #include "shown.h"
 #include "standard_output.h"
@@ -31,16 +34,19 @@ constexpr int exit_shared = 1;      // --check: some tables share an identity
 constexpr int exit_usage = 2; // the command line, or a description, is wrong or unreadable
 
 constexpr const char usage[] =
-    "usage: snag-code [-f FILE.errors]... [-d DIR]... [--json] CODE...\n"
-    "       snag-code [-f FILE.errors]... [-d DIR]... [--json] --search WORD...\n"
-    "       snag-code [-f FILE.errors]... [-d DIR]... [--json] --check\n"
-    "       snag-code [-f FILE.errors]... [-d DIR]... [--json] --name NAME\n"
+    "usage: snag-code [SOURCE]... [--json] CODE...\n"
+    "       snag-code [SOURCE]... [--json] --search WORD...\n"
+    "       snag-code [SOURCE]... [--json] --check\n"
+    "       snag-code [SOURCE]... [--json] --name NAME\n"
     "       snag-code --version\n"
     "Explains error codes (decimal, 0x hexadecimal, negative): code, table, offset,\n"
-    "symbolic name and text, one line each, from the descriptions of FILE, of DIR,\n"
-    "of the folders in SNAG_ERRORS_PATH and of the installed tables. --check lists\n"
-    "the tables among them that share an identity, which the library cannot tell\n"
-    "apart; --name gives a name's base and the known tables that it would share with.\n";
+    "symbolic name and text, one line each, from the descriptions that a SOURCE\n"
+    "gives, of the folders in SNAG_ERRORS_PATH and of the installed tables. A SOURCE\n"
+    "is -f FILE.errors, -d DIR, --binary FILE... (the descriptions recorded in\n"
+    "executables and shared libraries) or --pid PID (those of a running process).\n"
+    "--check lists the tables among them that share an identity, which the library\n"
+    "cannot tell apart; --name gives a name's base and the known tables that it\n"
+    "would share with.\n";
 
 struct usage_error {
     std::string what;
@@ -63,6 +69,8 @@ struct description_source {
 struct command_line {
     query_mode mode = query_mode::codes;
     std::vector<description_source> sources;
+    std::vector<std::string> binaries;  // read before every other source
+    std::vector<pid_t> processes;       // and these before the binaries
     std::vector<std::string> arguments; // codes, words, or the name
     bool json = false;
     bool help = false;
@@ -74,9 +82,20 @@ bool looks_like_code(std::string_view argument) {
     return !digits.empty() && digits.front() >= '0' && digits.front() <= '9';
 }
 
+// A process ID: a positive decimal number.
+pid_t pid_of(std::string_view text) {
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || pid <= 0) {
+        throw usage_error{"invalid process ID " + quoted(text)};
+    }
+    return pid;
+}
+
 command_line options_of(int argc, char **argv) {
     command_line options;
     bool options_ended = false;
+    bool reading_binaries = false; // after --binary, until an option or a code
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         const auto value = [&]() -> std::string {
@@ -85,8 +104,17 @@ command_line options_of(int argc, char **argv) {
             }
             return argv[++i];
         };
-        if (options_ended || argument.empty() || argument.front() != '-' ||
-            looks_like_code(argument)) {
+        const bool positional = options_ended || argument.empty() || argument.front() != '-' ||
+                                looks_like_code(argument);
+        if (reading_binaries && positional && !looks_like_code(argument)) {
+            options.binaries.emplace_back(argument);
+            continue;
+        }
+        if (reading_binaries && options.binaries.empty()) {
+            throw usage_error{"--binary needs a file"};
+        }
+        reading_binaries = false;
+        if (positional) {
             options.arguments.emplace_back(argument);
         } else if (argument == "--") {
             options_ended = true;
@@ -100,6 +128,10 @@ command_line options_of(int argc, char **argv) {
             options.sources.push_back({value(), false, false});
         } else if (argument == "-d") {
             options.sources.push_back({value(), true, false});
+        } else if (argument == "--binary") {
+            reading_binaries = true;
+        } else if (argument == "--pid") {
+            options.processes.push_back(pid_of(value()));
         } else if (argument == "--json") {
             options.json = true;
         } else if (argument == "--name") {
@@ -111,6 +143,9 @@ command_line options_of(int argc, char **argv) {
         } else {
             throw usage_error{"unknown option " + shown_piece(argument)};
         }
+    }
+    if (reading_binaries && options.binaries.empty()) {
+        throw usage_error{"--binary needs a file"};
     }
     if (options.mode == query_mode::name && options.arguments.size() != 1) {
         throw usage_error{"--name takes one table name"};
@@ -238,8 +273,19 @@ int run(const command_line &options) {
         }
     }
 
+    if ((!options.binaries.empty() || !options.processes.empty()) && !reads_binaries) {
+        throw input_error{"this snag-code was built without libelf: --binary and --pid read "
+                          "no binaries"};
+    }
     table_catalogue catalogue;
+    std::vector<std::string> warnings;
     try {
+        for (const pid_t pid : options.processes) {
+            add_process(catalogue, pid, warnings);
+        }
+        for (const std::string &binary : options.binaries) {
+            add_binary(catalogue, binary, warnings);
+        }
         for (const description_source &source : every_source(options)) {
             if (source.directory) {
                 catalogue.add_directory(source.path, source.may_be_missing);
@@ -253,11 +299,18 @@ int run(const command_line &options) {
     } catch (const description_file_error &error) {
         print(stderr, std::string(error.what()) + "\n");
         return exit_usage;
+    } catch (const binary_error &error) {
+        print(stderr, std::string("snag-code: ") + error.what() + "\n");
+        return exit_usage;
+    } catch (const process_error &error) {
+        print(stderr, std::string("snag-code: ") + error.what() + "\n");
+        return exit_usage;
     }
     if (options.mode == query_mode::name) {
         return explain_name(options, catalogue);
     }
-    for (const std::string &warning : catalogue.warnings()) {
+    warnings.insert(warnings.end(), catalogue.warnings().begin(), catalogue.warnings().end());
+    for (const std::string &warning : warnings) {
         print(stderr, "snag-code: warning: " + warning + "\n");
     }
     if (options.mode == query_mode::check) {

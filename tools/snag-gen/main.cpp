@@ -6,6 +6,7 @@
 #include "read_file.h"
 #include "shown.h"
 #include "standard_output.h"
+#include "utf8.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,17 +26,19 @@ constexpr int exit_not_written = 1; // an output could not be written
 constexpr int exit_bad_input = 2;   // the command line, or the description, is wrong or unreadable
 
 constexpr const char usage[] =
-    "usage: snag-gen FILE [-o OUTDIR] [-n NAME] [--cxx] [--pot POTFILE]\n"
+    "usage: snag-gen FILE [-o OUTDIR] [-n NAME] [--cxx] [--no-embed] [--pot POTFILE]\n"
     "                [--package NAME] [--package-version VERSION]\n"
     "       snag-gen --version\n"
     "Writes NAME.h and NAME.c (and NAME.hpp with --cxx) into OUTDIR (default: .),\n"
-    "NAME being FILE's name without its extension, followed by _errors.\n";
+    "NAME being FILE's name without its extension, followed by _errors. NAME.c\n"
+    "records the description in the binary for snag-code, unless --no-embed.\n";
 
 struct command_line {
     std::string input;
     std::string output_dir = ".";
     std::string name;
     bool cxx = false;
+    bool embed = true;
     std::optional<std::string> pot;
     template_header_fields template_fields;
     bool help = false;
@@ -46,8 +49,12 @@ struct usage_error {
     std::string what;
 };
 
-// A header field of the template must stay one line of printable text.
+// A header field of the template must stay one line of printable text, in
+// the UTF-8 that the template's header declares.
 std::string field_value(std::string_view option, std::string value) {
+    if (!is_valid_utf8(value)) {
+        throw usage_error{std::string(option) + " is not valid UTF-8"};
+    }
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
@@ -82,6 +89,8 @@ command_line options_of(int argc, char **argv) {
             options.name = value();
         } else if (argument == "--cxx") {
             options.cxx = true;
+        } else if (argument == "--no-embed") {
+            options.embed = false;
         } else if (argument == "--pot") {
             options.pot = value();
         } else if (argument == "--package") {
@@ -200,7 +209,7 @@ int run(command_line options) {
         }
         const table_description description = parse_description(contents);
         const generation_input generation{description, shown_source(options.input), stem,
-                                          options.template_fields};
+                                          options.template_fields, options.embed};
         const std::string out = options.output_dir + "/" + stem;
         std::vector<output_file> files = {
             {out + ".h", c_header(generation)},
