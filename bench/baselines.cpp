@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "baselines.h"
 
-#include "tables/codes.h"
+#include "codes.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -5,22 +5,15 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <unistd.h>
-#include <vector>
 
 namespace bench {
 
 namespace {
 
-struct goal_registry {
-    std::vector<ratio_goal> ratios;
-    std::vector<slope_goal> slopes;
-    std::vector<throughput_ratio> throughputs;
-    std::vector<time_limit> limits;
-};
-
-goal_registry &registry() {
-    static goal_registry goals;
+std::vector<goal> &registry() {
+    static std::vector<goal> goals;
     return goals;
 }
 
@@ -28,7 +21,6 @@ struct run_result {
     double nanoseconds = 0;      // CPU time per iteration
     double real_nanoseconds = 0; // wall-clock time per iteration
     double items_per_second = 0;
-    bool median = false;
 };
 
 std::string key_of(const benchmark::BenchmarkReporter::Run &run) {
@@ -39,20 +31,6 @@ std::string key_of(const benchmark::BenchmarkReporter::Run &run) {
         }
     }
     return key;
-}
-
-double nanoseconds_per(benchmark::TimeUnit unit) {
-    switch (unit) {
-    case benchmark::kSecond:
-        return 1e9;
-    case benchmark::kMillisecond:
-        return 1e6;
-    case benchmark::kMicrosecond:
-        return 1e3;
-    case benchmark::kNanosecond:
-        break;
-    }
-    return 1;
 }
 
 // Prints as the console reporter does and keeps each benchmark's median, or
@@ -69,133 +47,74 @@ class collecting_reporter : public benchmark::ConsoleReporter {
             }
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (!median && !single) {
-                continue;
+            if (median || single) {
+                const double per_unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const auto items = run.counters.find("items_per_second");
+                results[key_of(run)] = {run.GetAdjustedCPUTime() / per_unit,
+                                        run.GetAdjustedRealTime() / per_unit,
+                                        items != run.counters.end() ? items->second.value : 0};
             }
-            run_result &result = results[key_of(run)];
-            result.nanoseconds = run.GetAdjustedCPUTime() * nanoseconds_per(run.time_unit);
-            result.real_nanoseconds = run.GetAdjustedRealTime() * nanoseconds_per(run.time_unit);
-            const auto items = run.counters.find("items_per_second");
-            result.items_per_second = items != run.counters.end() ? items->second.value : 0;
-            result.median = median;
         }
     }
-    std::map<std::string, run_result> results;
+    std::map<std::string, run_result> results; // times in seconds until judged
     int failures = 0;
 };
 
-class goal_judgement {
-  public:
-    explicit goal_judgement(const std::map<std::string, run_result> &results) : results_(results) {}
-
-    void ratio(const ratio_goal &goal) {
-        const run_result *subject = find(goal.subject);
-        const run_result *baseline = find(goal.baseline);
-        if (subject == nullptr || baseline == nullptr) {
-            return;
+// One line of the table; false when the goal is judged and does not hold.
+bool judged_line(const goal &goal, const std::map<std::string, run_result> &results) {
+    const auto figure = [&](const std::string &name,
+                            const std::string &low) -> std::optional<double> {
+        const auto found = results.find(name);
+        const auto found_low = results.find(low);
+        if (found == results.end() || (!low.empty() && found_low == results.end())) {
+            return std::nullopt;
         }
-        line(goal.what, subject->nanoseconds, baseline->nanoseconds, "ns", goal.limit);
-    }
-
-    void slope(const slope_goal &goal) {
-        const run_result *subject_low = find(goal.subject_low);
-        const run_result *subject_high = find(goal.subject_high);
-        const run_result *baseline_low = find(goal.baseline_low);
-        const run_result *baseline_high = find(goal.baseline_high);
-        if (!subject_low || !subject_high || !baseline_low || !baseline_high) {
-            return;
+        const run_result &run = found->second;
+        switch (goal.by) {
+        case measure::throughput:
+            return run.items_per_second / 1e6;
+        case measure::time_limit:
+            return run.real_nanoseconds * 1e6;
+        case measure::time:
+            break;
         }
-        const double subject =
-            (subject_high->nanoseconds - subject_low->nanoseconds) / goal.tables_between;
-        const double baseline =
-            (baseline_high->nanoseconds - baseline_low->nanoseconds) / goal.tables_between;
-        line(goal.what, subject, baseline, "ns/table", goal.limit);
+        return low.empty()
+                   ? run.nanoseconds * 1e9
+                   : (run.nanoseconds - found_low->second.nanoseconds) * 1e9 / goal.tables_between;
+    };
+    const std::optional<double> subject = figure(goal.subject, goal.subject_low);
+    if (!subject) {
+        return true; // not run
     }
-
-    void throughput(const throughput_ratio &goal) {
-        const run_result *subject = find(goal.subject);
-        const run_result *baseline = find(goal.baseline);
-        if (subject == nullptr || baseline == nullptr) {
-            return;
+    const bool at_least = goal.by == measure::throughput;
+    const char *unit = at_least ? "M/s" : goal.subject_low.empty() ? "ns" : "ns/table";
+    double judged = *subject;
+    if (goal.by == measure::time_limit) {
+        std::printf("%-52s %9.2f %-4s %14s %7s", goal.what.c_str(), *subject, "us", "", "");
+    } else {
+        const std::optional<double> baseline = figure(goal.baseline, goal.baseline_low);
+        if (!baseline) {
+            return true;
         }
-        line(goal.what, subject->items_per_second / 1e6, baseline->items_per_second / 1e6, "M/s",
-             goal.at_least, bound_kind::at_least);
+        judged = *subject / *baseline;
+        std::printf("%-52s %9.2f %-4s %9.2f %-4s %7.3f", goal.what.c_str(), *subject, unit,
+                    *baseline, unit, judged);
     }
-
-    void limit(const time_limit &goal) {
-        const run_result *subject = find(goal.subject);
-        if (subject == nullptr) {
-            return;
-        }
-        constexpr double per_microsecond = 1e3;
-        const double microseconds = subject->real_nanoseconds / per_microsecond;
-        const bool judged = goal.microseconds > 0;
-        const bool holds = microseconds <= goal.microseconds;
-        char limit[16] = "";
-        if (judged) {
-            std::snprintf(limit, sizeof limit, "<= %.0f", goal.microseconds);
-            failed_ += holds ? 0 : 1;
-        }
-        std::printf("%-52s %9.2f %-4s %14s %7s %8s  %s\n", goal.what.c_str(), microseconds, "us",
-                    "", "", limit,
-                    !judged ? ""
-                    : holds ? "yes"
-                            : "NO");
+    const bool holds = goal.limit == 0 || (at_least ? judged >= goal.limit : judged <= goal.limit);
+    if (goal.limit == 0) {
+        std::printf(" %8s\n", "");
+    } else {
+        std::printf(" %s %5.2f  %s\n", at_least ? ">=" : "<=", goal.limit, holds ? "yes" : "NO");
     }
-
-    int failed() const { return failed_; }
-
-    static void header() {
-        std::printf("\n%-52s %14s %14s %7s %8s  %s\n", "ratio (subject / baseline)", "subject",
-                    "baseline", "ratio", "goal", "held");
-    }
-
-  private:
-    const run_result *find(const std::string &name) const {
-        const auto found = results_.find(name);
-        return found != results_.end() ? &found->second : nullptr;
-    }
-
-    enum class bound_kind { at_most, at_least };
-
-    // A limit of 0 shows the ratio without judging it.
-    void line(const std::string &what, double subject, double baseline, const char *unit,
-              double limit, bound_kind bound = bound_kind::at_most) {
-        const double ratio = subject / baseline;
-        char goal[16] = "";
-        const char *held = "";
-        if (limit > 0) {
-            const bool at_most = bound == bound_kind::at_most;
-            std::snprintf(goal, sizeof goal, "%s %.2f", at_most ? "<=" : ">=", limit);
-            const bool holds = at_most ? ratio <= limit : ratio >= limit;
-            held = holds ? "yes" : "NO";
-            failed_ += holds ? 0 : 1;
-        }
-        std::printf("%-52s %9.2f %-4s %9.2f %-4s %7.3f %8s  %s\n", what.c_str(), subject, unit,
-                    baseline, unit, ratio, goal, held);
-    }
-
-    const std::map<std::string, run_result> &results_;
-    int failed_ = 0;
-};
+    return holds;
+}
 
 } // namespace
 
-goal_set::goal_set(std::initializer_list<ratio_goal> ratios) {
-    registry().ratios.insert(registry().ratios.end(), ratios);
+goal_set::goal_set(const std::vector<goal> &goals) {
+    registry().insert(registry().end(), goals.begin(), goals.end());
 }
-goal_set::goal_set(std::initializer_list<slope_goal> slopes) {
-    registry().slopes.insert(registry().slopes.end(), slopes);
-}
-goal_set::goal_set(const std::vector<ratio_goal> &ratios) {
-    registry().ratios.insert(registry().ratios.end(), ratios.begin(), ratios.end());
-}
-goal_set::goal_set(std::initializer_list<throughput_ratio> throughputs) {
-    registry().throughputs.insert(registry().throughputs.end(), throughputs);
-}
-goal_set::goal_set(std::initializer_list<time_limit> limits) {
-    registry().limits.insert(registry().limits.end(), limits);
-}
+goal_set::goal_set(std::initializer_list<goal> goals) : goal_set(std::vector<goal>(goals)) {}
 
 int run_and_judge(bool judge) {
     collecting_reporter reporter;
@@ -203,21 +122,11 @@ int run_and_judge(bool judge) {
 
     int failed_goals = 0;
     if (judge) {
-        goal_judgement judgement(reporter.results);
-        goal_judgement::header();
-        for (const ratio_goal &goal : registry().ratios) {
-            judgement.ratio(goal);
+        std::printf("\n%-52s %14s %14s %7s %8s  %s\n", "ratio (subject / baseline)", "subject",
+                    "baseline", "ratio", "goal", "held");
+        for (const goal &goal : registry()) {
+            failed_goals += judged_line(goal, reporter.results) ? 0 : 1;
         }
-        for (const slope_goal &goal : registry().slopes) {
-            judgement.slope(goal);
-        }
-        for (const throughput_ratio &goal : registry().throughputs) {
-            judgement.throughput(goal);
-        }
-        for (const time_limit &goal : registry().limits) {
-            judgement.limit(goal);
-        }
-        failed_goals = judgement.failed();
     } else {
         // Single iterations say nothing about speed.
         std::printf("\nquick run: %zu benchmarks ran once each; no ratio judged\n",

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The goals that a run of the benchmarks is judged by. Every goal compares
-// two benchmarks of the same run, except a time limit (time_limit) that is
-// an absolute bound.
+// The goals that a run of the benchmarks is judged by. Each compares two
+// benchmarks of the same run by their medians, except a time limit, which
+// bounds one benchmark's wall-clock time.
 //
 // Benchmarks are named here as "function/args/threads:T", the parts that
 // exist, e.g. "error_message_last_of/64" or "lookup_threads/1/threads:8".
@@ -13,50 +13,29 @@
 
 namespace bench {
 
-// median time of subject / median time of baseline must be at most limit;
-// a limit of 0 shows the ratio without judging it.
-struct ratio_goal {
-    std::string what;
-    std::string subject;
-    std::string baseline;
-    double limit;
+enum class measure {
+    time,       // CPU time per iteration: subject / baseline at most limit
+    throughput, // items per second: subject / baseline at least limit
+    time_limit, // wall-clock time of subject alone, in microseconds: at most limit
 };
 
-// The growth per table, (time at high - time at low) / (high - low tables),
-// of the subject against the baseline: at most limit.
-struct slope_goal {
-    std::string what;
-    std::string subject_low, subject_high;
-    std::string baseline_low, baseline_high;
-    int tables_between;
-    double limit;
-};
-
-// Items per second of subject / items per second of baseline: at least
-// at_least; 0 shows the ratio without judging it.
-struct throughput_ratio {
+struct goal {
     std::string what;
     std::string subject;
-    std::string baseline;
-    double at_least;
-};
-
-// The median wall-clock time of one iteration of subject: at most
-// microseconds. For an operation whose cost matters in itself, such as the
-// wait that it imposes on other threads.
-struct time_limit {
-    std::string what;
-    std::string subject;
-    double microseconds;
+    std::string baseline; // none for a time limit
+    double limit;         // 0 shows the figures without judging them
+    measure by = measure::time;
+    // A slope: the time per table from these benchmarks, tables_between
+    // tables fewer, up to subject and baseline.
+    std::string subject_low = {};
+    std::string baseline_low = {};
+    int tables_between = 0;
 };
 
 // Registered at start-up by each benchmark file, next to its benchmarks.
 struct goal_set {
-    explicit goal_set(std::initializer_list<ratio_goal> ratios);
-    explicit goal_set(std::initializer_list<slope_goal> slopes);
-    explicit goal_set(std::initializer_list<throughput_ratio> throughputs);
-    explicit goal_set(std::initializer_list<time_limit> limits);
-    explicit goal_set(const std::vector<ratio_goal> &ratios);
+    explicit goal_set(const std::vector<goal> &goals);
+    goal_set(std::initializer_list<goal> goals);
 };
 
 // Runs the benchmarks selected by the command line and prints their results;

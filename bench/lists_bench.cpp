@@ -46,7 +46,7 @@ BENCHMARK(range_loop_last_of)->Apply(each_table_count);
 constexpr double walk_only = 1.1;
 
 const bench::goal_set caller_lists{[] {
-    std::vector<bench::ratio_goal> goals;
+    std::vector<bench::goal> goals;
     for (const int count : table_counts) {
         const std::string of = "_last_of/" + std::to_string(count);
         goals.push_back({"snag_right, last of " + std::to_string(count) + " / bare loop",

@@ -70,7 +70,7 @@ std::string name_last_of(const char *name, int count) {
 }
 
 const bench::goal_set list_walk{[] {
-    std::vector<bench::ratio_goal> goals;
+    std::vector<bench::goal> goals;
     for (const int count : table_counts) {
         const double limit = count == fewest ? lock_at_fewest : count == most ? lock_at_most : 0;
         goals.push_back({"error_message, last of " + std::to_string(count) + " / bare loop",
@@ -87,10 +87,15 @@ const bench::goal_set list_walk{[] {
                      name_last_of("bare_loop", fewest), 0});
     return goals;
 }()};
-const bench::goal_set per_table{bench::slope_goal{
-    "error_message per table / bare loop per table", name_last_of("error_message", fewest),
-    name_last_of("error_message", most), name_last_of("bare_loop", fewest),
-    name_last_of("bare_loop", most), most - fewest, walk_only}};
+const bench::goal_set per_table{{
+    .what = "error_message per table / bare loop per table",
+    .subject = name_last_of("error_message", most),
+    .baseline = name_last_of("bare_loop", most),
+    .limit = walk_only,
+    .subject_low = name_last_of("error_message", fewest),
+    .baseline_low = name_last_of("bare_loop", fewest),
+    .tables_between = most - fewest,
+}};
 
 // The same operations in the C locale and in C.UTF-8, where the C library's
 // texts go through the message catalogue machinery.
@@ -135,15 +140,14 @@ constexpr double table_text_against_strerror = 0.35;
 constexpr double system_text_against_strerror = 1.1;
 
 const bench::goal_set against_strerror{
-    bench::ratio_goal{"error_message table code / strerror, C", "error_message_table_code/C",
-                      "strerror_enoent/C", table_text_against_strerror},
-    bench::ratio_goal{"error_message table code / strerror, C.UTF-8",
-                      "error_message_table_code/C_UTF8", "strerror_enoent/C_UTF8",
-                      table_text_against_strerror},
-    bench::ratio_goal{"error_message(ENOENT) / strerror, C", "error_message_enoent/C",
-                      "strerror_enoent/C", system_text_against_strerror},
-    bench::ratio_goal{"error_message(ENOENT) / strerror, C.UTF-8", "error_message_enoent/C_UTF8",
-                      "strerror_enoent/C_UTF8", system_text_against_strerror},
+    bench::goal{"error_message table code / strerror, C", "error_message_table_code/C",
+                "strerror_enoent/C", table_text_against_strerror},
+    bench::goal{"error_message table code / strerror, C.UTF-8", "error_message_table_code/C_UTF8",
+                "strerror_enoent/C_UTF8", table_text_against_strerror},
+    bench::goal{"error_message(ENOENT) / strerror, C", "error_message_enoent/C",
+                "strerror_enoent/C", system_text_against_strerror},
+    bench::goal{"error_message(ENOENT) / strerror, C.UTF-8", "error_message_enoent/C_UTF8",
+                "strerror_enoent/C_UTF8", system_text_against_strerror},
 };
 
 // Timed for information only: the fallback is rare and held to no goal;

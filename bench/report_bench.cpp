@@ -55,9 +55,8 @@ constexpr double against_one_shot = 1.1;
 constexpr double against_piecewise = 1.0 / 3;
 
 const goal_set reporter{
-    ratio_goal{"snag line / one fprintf after tcgetattr", "snag_line", "one_shot_line",
-               against_one_shot},
-    ratio_goal{"snag line / piecewise line", "snag_line", "piecewise_line", against_piecewise},
+    goal{"snag line / one fprintf after tcgetattr", "snag_line", "one_shot_line", against_one_shot},
+    goal{"snag line / piecewise line", "snag_line", "piecewise_line", against_piecewise},
 };
 
 } // namespace

@@ -118,29 +118,32 @@ constexpr double pair_microseconds = 50;
 const std::string t_threads = std::to_string(thread_count) + " threads";
 
 const bench::goal_set scaling_goals{
-    bench::throughput_ratio{t_threads + " / 1 thread, last of 1 (lookups/s)",
-                            with_threads("lookup_threads/1", thread_count),
-                            with_threads("lookup_threads/1", 1), scaling *thread_count},
-    bench::throughput_ratio{t_threads + " / 1 thread, last of 64 (lookups/s)",
-                            with_threads("lookup_threads/64", thread_count),
-                            with_threads("lookup_threads/64", 1), scaling *thread_count},
-    bench::throughput_ratio{t_threads + ", error_message / bare loop, last of 1",
-                            with_threads("lookup_threads/1", thread_count),
-                            with_threads("bare_loop_threads/1", thread_count),
-                            against_bare_threads},
-    bench::throughput_ratio{t_threads + ", error_message / bare loop, last of 64",
-                            with_threads("lookup_threads/64", thread_count),
-                            with_threads("bare_loop_threads/64", thread_count),
-                            against_bare_threads},
-    bench::throughput_ratio{t_threads + ", loop + mutex / bare loop, last of 1",
-                            with_threads("mutex_loop_threads/1", thread_count),
-                            with_threads("bare_loop_threads/1", thread_count), 0},
+    bench::goal{t_threads + " / 1 thread, last of 1 (lookups/s)",
+                with_threads("lookup_threads/1", thread_count), with_threads("lookup_threads/1", 1),
+                scaling *thread_count, bench::measure::throughput},
+    bench::goal{t_threads + " / 1 thread, last of 64 (lookups/s)",
+                with_threads("lookup_threads/64", thread_count),
+                with_threads("lookup_threads/64", 1), scaling *thread_count,
+                bench::measure::throughput},
+    bench::goal{t_threads + ", error_message / bare loop, last of 1",
+                with_threads("lookup_threads/1", thread_count),
+                with_threads("bare_loop_threads/1", thread_count), against_bare_threads,
+                bench::measure::throughput},
+    bench::goal{t_threads + ", error_message / bare loop, last of 64",
+                with_threads("lookup_threads/64", thread_count),
+                with_threads("bare_loop_threads/64", thread_count), against_bare_threads,
+                bench::measure::throughput},
+    bench::goal{t_threads + ", loop + mutex / bare loop, last of 1",
+                with_threads("mutex_loop_threads/1", thread_count),
+                with_threads("bare_loop_threads/1", thread_count), 0, bench::measure::throughput},
 };
 
 const bench::goal_set registration_goals{
-    bench::time_limit{"add + remove pair, alone (us)", "register_pair/0", 0},
-    bench::time_limit{"add + remove pair beside " + t_threads + " looking up (us)",
-                      "register_pair/" + std::to_string(thread_count), pair_microseconds},
+    bench::goal{"add + remove pair, alone (us)", "register_pair/0", "", 0,
+                bench::measure::time_limit},
+    bench::goal{"add + remove pair beside " + t_threads + " looking up (us)",
+                "register_pair/" + std::to_string(thread_count), "", pair_microseconds,
+                bench::measure::time_limit},
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# snag_add_error_table(TARGET <target> FILE <file.errors> [CXX] [INSTALL]
+# snag_add_error_table(TARGET <target> FILE <file.errors> [CXX] [INSTALL] [NO_EMBED]
 #                      [POT <file.pot> [PACKAGE <name>] [PACKAGE_VERSION <version>]])
 #
 # Generates an error table from a description file at build time with
@@ -9,13 +9,24 @@
 # snag-gen changes. Call it in the directory that creates <target>; the
 # target must link snag::snag.
 #
+# The generated source records the description in the binary, where
+# snag-code --binary and --pid read it; NO_EMBED leaves the record out.
+#
 # INSTALL installs the description into ${CMAKE_INSTALL_DATADIR}/snag/tables,
 # where snag-code finds it. POT also writes a gettext template (relative
 # paths are in the current binary folder), its Project-Id-Version from
 # PACKAGE and PACKAGE_VERSION, by default the project's name and version;
 # SOURCE_DATE_EPOCH in the build's environment gives its creation date.
+#
+# The generator is snag::snag-gen, run through CMAKE_CROSSCOMPILING_EMULATOR
+# in a cross build, or the program that SNAG_GEN_EXECUTABLE names. A cross
+# build without an emulator cannot run the target's snag-gen: it names the
+# build machine's, whose output is the same.
+set(SNAG_GEN_EXECUTABLE "" CACHE FILEPATH
+  "The snag-gen that snag_add_error_table runs, if not snag::snag-gen (a cross build names the build machine's)")
+
 function(snag_add_error_table)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX;INSTALL" "TARGET;FILE;POT;PACKAGE;PACKAGE_VERSION" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX;INSTALL;NO_EMBED" "TARGET;FILE;POT;PACKAGE;PACKAGE_VERSION" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "snag_add_error_table: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -30,8 +41,24 @@ function(snag_add_error_table)
   if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
     message(FATAL_ERROR "snag_add_error_table: call it in ${target_dir}, where ${arg_TARGET} is created")
   endif()
-  if(NOT TARGET snag::snag-gen)
-    message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is not defined")
+  if(SNAG_GEN_EXECUTABLE)
+    set(generator "${SNAG_GEN_EXECUTABLE}")
+    set(generator_depends "${SNAG_GEN_EXECUTABLE}")
+  elseif(NOT TARGET snag::snag-gen)
+    message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is not defined; "
+      "set SNAG_GEN_EXECUTABLE to a snag-gen program")
+  elseif(CMAKE_CROSSCOMPILING)
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+      message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is a program for "
+        "${CMAKE_SYSTEM_PROCESSOR}, and this cross build has no CMAKE_CROSSCOMPILING_EMULATOR "
+        "to run it: set SNAG_GEN_EXECUTABLE to the build machine's snag-gen "
+        "(-DSNAG_GEN_EXECUTABLE=/usr/bin/snag-gen), whose output is the same")
+    endif()
+    set(generator ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:snag::snag-gen>")
+    set(generator_depends snag::snag-gen)
+  else()
+    set(generator snag::snag-gen)
+    set(generator_depends snag::snag-gen)
   endif()
 
   get_filename_component(file "${arg_FILE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -44,6 +71,10 @@ function(snag_add_error_table)
   if(arg_CXX)
     list(APPEND outputs "${dir}/${name}.hpp")
     set(cxx_option --cxx)
+  endif()
+  set(embed_option "")
+  if(arg_NO_EMBED)
+    set(embed_option --no-embed)
   endif()
 
   set(pot_options "")
@@ -66,8 +97,8 @@ function(snag_add_error_table)
 
   file(MAKE_DIRECTORY "${dir}")
   add_custom_command(OUTPUT ${outputs}
-    COMMAND snag::snag-gen "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${pot_options}
-    DEPENDS "${file}" snag::snag-gen
+    COMMAND ${generator} "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${embed_option} ${pot_options}
+    DEPENDS "${file}" ${generator_depends}
     COMMENT "Generating the error table ${name} from ${arg_FILE}"
     VERBATIM)
   target_sources(${arg_TARGET} PRIVATE ${outputs})

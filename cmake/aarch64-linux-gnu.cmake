@@ -17,5 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # A full path: tests that start a child process exec the emulator themselves.
-find_program(SNAG_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SNAG_QEMU_AARCH64} -L ${snag_cross_sysroot})
+# -DCMAKE_CROSSCOMPILING_EMULATOR= makes a cross build without one, as on a
+# real build machine.
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(SNAG_QEMU_AARCH64 qemu-aarch64 REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SNAG_QEMU_AARCH64} -L ${snag_cross_sysroot})
+endif()

@@ -19,7 +19,7 @@ endfunction()
 
 if(SNAG_CLANG_TIDY)
   snag_find_llvm_tool(SNAG_CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
-  set_target_properties(snag PROPERTIES
+  set_target_properties(snag_objects PROPERTIES
     CXX_CLANG_TIDY "${SNAG_CLANG_TIDY_PROGRAM};--quiet;--warnings-as-errors=*")
 endif()
 

@@ -3,7 +3,7 @@
 // one free, and only the messages array stays the caller's.
 #pragma once
 
-#include "api.h"
+#include <snag.h>
 
 #include <cstdint>
 #include <cstdlib>

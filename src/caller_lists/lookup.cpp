@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // snag_right and snag_right_r: lookups by whole value range in a list that
 // the caller owns. No process-wide state, no translator, no fallback text.
-#include "api.h"
+#include <snag.h>
 
 #include <cstdint>
 #include <cstring>

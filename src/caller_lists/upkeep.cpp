@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // initialize_error_table_r and free_error_table: building and freeing a list
 // that the caller owns. Nodes are combined, so one free releases each.
-#include "api.h"
 #include "combined_node.h"
+
+#include <snag.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The two process-wide lists and the bracket around their use; the lock
 // itself is in list_lock.cpp.
-#include "api.h"
 #include "process_lists/list_lock.h"
+
+#include <snag.h>
 
 #include <cerrno>
 

@@ -2,7 +2,7 @@
 // The reporter that snag_hook holds unless a program installs its own.
 #pragma once
 
-#include "api.h"
+#include <snag.h>
 
 namespace snag_internal {
 

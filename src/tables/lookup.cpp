@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // error_message: system texts, the process lists, and the fallback text;
 // also the translator slot that table texts pass through.
+#include "codes.h"
 #include "process_lists/list_lock.h"
-#include "tables/codes.h"
 #include "thread_local.h"
 
 #include <atomic>

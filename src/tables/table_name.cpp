@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // error_table_name and the buffer of each thread that holds its result.
-#include "tables/codes.h"
+#include "codes.h"
 #include "thread_local.h"
 
 namespace {

@@ -19,7 +19,7 @@
 // pthread_once has returned, which orders the reads after the writes.
 #include "tables/trace.h"
 
-#include "tables/codes.h"
+#include "codes.h"
 
 #include <algorithm>
 #include <cerrno>

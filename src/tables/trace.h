@@ -8,7 +8,7 @@
 // to the trace file once the lock is released.
 #pragma once
 
-#include "api.h"
+#include <snag.h>
 
 #include <cstddef>
 

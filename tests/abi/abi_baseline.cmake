@@ -22,10 +22,18 @@ endforeach()
 # Only the types of the public headers count.
 set(read_options --exported-interfaces-only --drop-private-types)
 
+# The types come from the debug information. Without it a comparison is
+# skipped (the test's SKIP_REGULAR_EXPRESSION matches the words "has no
+# debug information") and a description cannot be written.
 execute_process(COMMAND ${READELF} -S ${LIBRARY} OUTPUT_VARIABLE sections)
 if(NOT sections MATCHES "\\.debug_info")
-  message(FATAL_ERROR "${LIBRARY} has no debug information; the ABI comparison reads it, "
-    "so build with -g (CMAKE_BUILD_TYPE RelWithDebInfo or Debug)")
+  set(no_debug_info "${LIBRARY} has no debug information, which the ABI check reads: "
+    "build with -g (CMAKE_BUILD_TYPE RelWithDebInfo or Debug) to run it")
+  if(MODE STREQUAL "compare")
+    message(STATUS "skipped: " ${no_debug_info})
+    return()
+  endif()
+  message(FATAL_ERROR ${no_debug_info})
 endif()
 
 # Fails unless the description gives every name of the exports list its

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // snag-code run as its users run it: what it prints for codes of every kind,
 // where it takes descriptions from, and its exit statuses.
-#include "child_process.h"
+#include "code_run.h"
 #include "json.h"
+#include "read_file.h"
+#include "scratch_dir.h"
 #include "table_base.h"
 
 #include <snag.h>
@@ -18,60 +20,18 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace snag_code_test;
+using snag_test::write_file;
+
 const std::string fixtures = SNAG_CODE_FIXTURES;
 const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-
-struct code_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs snag-code with arguments; SNAG_ERRORS_PATH only as environment sets it.
-code_run run_code(const std::vector<std::string> &arguments,
-                  std::vector<std::string> environment = {}) {
-    char path[] = "/tmp/snag-code-test.XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        throw std::runtime_error("mkstemp failed");
-    }
-    snag_test::child_options options;
-    options.environment = {"SNAG_ERRORS_PATH"};
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    options.before_exec = [fd] {
-        if (dup2(fd, STDOUT_FILENO) < 0) {
-            _exit(126);
-        }
-    };
-    const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_CODE),
-                                             arguments, options);
-    close(fd);
-    std::ifstream in(path, std::ios::binary);
-    std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    unlink(path);
-    return {run.status, out, run.standard_error};
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string line(error_code code, const std::string &table, int offset, const std::string &name,
-                 const std::string &text) {
-    return std::to_string(code) + "\t" + table + "\t" + std::to_string(offset) + "\t" + name +
-           "\t" + text;
-}
 
 const error_code copy_base = snag_test::base_of("copy");
 const error_code disk_base = snag_test::base_of("disk");
@@ -101,6 +61,12 @@ std::vector<code_case> code_cases() {
          line(copy_base + 1, "copy", 1, "COPY_NOT_READY", "Device not ready"), true},
         {"offset beyond the description", std::to_string(copy_base + 7),
          line(copy_base + 7, "copy", 7, "-", fallback(copy_base + 7)), false},
+        {"offset of the number of entries", std::to_string(copy_base + 2),
+         line(copy_base + 2, "copy", 2, "-", fallback(copy_base + 2)), false},
+        {"last entry", std::to_string(disk_base + 13),
+         line(disk_base + 13, "disk", 13, "DISK_FULL_AGAIN", "Disk full"), true},
+        {"offset of the number of entries of a longer table", std::to_string(disk_base + 14),
+         line(disk_base + 14, "disk", 14, "-", fallback(disk_base + 14)), false},
         {"table without a description", std::to_string(zz + 3),
          line(zz + 3, "zz", 3, "-", fallback(zz + 3)), false},
         {"negative", "-1", line(-1, "____", 255, "-", fallback(-1)), false},
@@ -156,14 +122,7 @@ TEST(SnagCode, WritesTheSameFieldsAsJson) {
         const auto object = snag_test::parse_flat_object(json.out.substr(0, json.out.size() - 1));
         ASSERT_TRUE(object) << json.out;
         // The tab form's fields, with the text unescaped.
-        const std::vector<std::string> fields = [&] {
-            std::vector<std::string> parts;
-            std::istringstream in(tab.out.substr(0, tab.out.size() - 1));
-            for (std::string part; std::getline(in, part, '\t');) {
-                parts.push_back(part);
-            }
-            return parts;
-        }();
+        const std::vector<std::string> fields = fields_of(tab.out.substr(0, tab.out.size() - 1));
         ASSERT_GE(fields.size(), 4U);
         EXPECT_EQ(std::get<long long>(object->at("code")), std::stoll(fields[0]));
         EXPECT_EQ(text_of(object->at("table")), fields[1]);
@@ -273,12 +232,9 @@ TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
 }
 
 TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
-    char bad_path[] = "/tmp/snag-code-bad.XXXXXX";
-    const int bad_fd = mkstemp(bad_path);
-    ASSERT_GE(bad_fd, 0);
-    close(bad_fd);
-    const std::string bad = bad_path;
-    std::ofstream(bad) << "table t\nA \"a\"\nA \"b\"\n";
+    const snag_test::scratch_dir scratch;
+    const std::string bad = scratch.file("bad.errors");
+    snag_test::write_file(bad, "table t\nA \"a\"\nA \"b\"\n");
     const struct {
         std::vector<std::string> arguments;
         std::string first_line;
@@ -299,6 +255,9 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
         {{"-d", fixtures + "/missing", "2"},
          "snag-code: cannot read " + fixtures + "/missing: No such file or directory"},
         {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
+        {{"-f", "/dev/zero", "2"}, "snag-code: cannot read /dev/zero: not a regular file"},
+        {{"--" + std::string(100, 'v'), "2"},
+         "snag-code: unknown option --" + std::string(58, 'v') + "..."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.first_line);
@@ -307,7 +266,6 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
         EXPECT_EQ(run.out, "");
     }
-    std::remove(bad.c_str());
     // The smallest code is in range in both forms.
     EXPECT_EQ(run_code({"-9223372036854775808"}).out, run_code({"-0x8000000000000000"}).out);
 }
@@ -316,6 +274,96 @@ TEST(SnagCode, PrintsItsVersion) {
     const auto run = run_code({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "snag-code " SNAG_CODE_VERSION "\n");
+}
+
+// A scanned folder: what is not a regular file, hidden files, and files
+// that cannot be read or parsed are passed over, and the others still
+// explain their codes; a warning names each file that could not be used.
+class scanned_folder {
+  public:
+    scanned_folder() {
+        write_file(file("good.errors"), "table copy\nprefix COPY_\nDISK_FULL \"Disk full\"\n");
+        // Read, it would describe copy differently and explain hid.
+        write_file(file(".hidden.errors"), "table copy\nprefix HIDDEN_\nFULL \"Hidden\"\n");
+        write_file(file(".hid.errors"), "table hid\nA \"a\"\n");
+        write_file(file("bad.errors"), "table disk\nA \"a\"\nA \"b\"\n");
+        write_file(file("huge.errors"), "");
+        if (truncate(file("huge.errors").c_str(),
+                     static_cast<off_t>(snag_tools::max_description_size) + 1) != 0 ||
+            mkfifo(file("evil.errors").c_str(), 0644) != 0 ||
+            symlink("/dev/zero", file("zero.errors").c_str()) != 0 ||
+            symlink("missing.errors", file("broken.errors").c_str()) != 0) {
+            throw std::runtime_error("cannot make the folder's files");
+        }
+    }
+
+    std::string path() const { return dir_.path().string(); }
+    std::string file(const std::string &name) const { return dir_.file(name); }
+
+  private:
+    snag_test::scratch_dir dir_;
+};
+
+TEST(SnagCode, PassesOverWhatItCannotUseInAScannedFolder) {
+    const scanned_folder folder;
+    const std::string warnings = "snag-code: warning: " + folder.file("bad.errors") +
+                                 ":3: duplicate identifier 'A' (first on line 2); it is ignored\n"
+                                 "snag-code: warning: cannot read " +
+                                 folder.file("huge.errors") + ": larger than " +
+                                 std::to_string(snag_tools::max_description_size) +
+                                 " bytes; it is ignored\n";
+    const error_code hid = snag_test::base_of("hid");
+    const std::string expected = line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full") + "\n" +
+                                 line(hid, "hid", 0, "-", fallback(hid)) + "\n";
+    const std::vector<std::string> codes = {std::to_string(copy_base), std::to_string(hid)};
+    std::vector<std::string> with_folder = {"-d", folder.path()};
+    with_folder.insert(with_folder.end(), codes.begin(), codes.end());
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {"-d", with_folder, {}},
+        {"SNAG_ERRORS_PATH", codes, {"SNAG_ERRORS_PATH=" + folder.path()}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = run_code(c.arguments, c.environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, warnings);
+        EXPECT_EQ(run.out, expected);
+    }
+    // Named with -f, each is an error.
+    const struct {
+        const char *name;
+        std::string first_line;
+    } named[] = {
+        {"bad.errors",
+         folder.file("bad.errors") + ":3: duplicate identifier 'A' (first on line 2)"},
+        {"evil.errors",
+         "snag-code: cannot read " + folder.file("evil.errors") + ": not a regular file"},
+        {"zero.errors",
+         "snag-code: cannot read " + folder.file("zero.errors") + ": not a regular file"},
+    };
+    for (const auto &n : named) {
+        SCOPED_TRACE(n.name);
+        const auto run = run_code({"-f", folder.file(n.name), "2"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, n.first_line + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A write to standard output that fails is an error.
+TEST(SnagCode, FailsWhenStandardOutputCannotBeWritten) {
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"2"}, {"--version"}, {"--name", "disk"}}) {
+        SCOPED_TRACE(arguments.front());
+        const auto run = run_code(arguments, {}, "/dev/full");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "snag-code: cannot write the standard output: No space left on device\n");
+    }
 }
 
 } // namespace

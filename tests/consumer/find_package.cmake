@@ -20,8 +20,7 @@ foreach(language C CXX)
     -DSNAG_VERSION=${VERSION}
     -DSNAG_EXAMPLES=${EXAMPLES}
     "-DSNAG_EMULATOR=${EMULATOR}"
-    -DEXPECT_SNAG_GEN=${EXPECT_SNAG_GEN}
-    -DEXPECT_ADD_ERROR_TABLE=${EXPECT_ADD_ERROR_TABLE})
+    -DEXPECT_SNAG_GEN=${EXPECT_SNAG_GEN})
   run(COMMAND ${CMAKE_COMMAND} --build ${build})
 
   # The package found must be the one just installed.

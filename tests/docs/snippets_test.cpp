@@ -10,9 +10,11 @@
 // that must equal that snippet; in a manual page, a comment line
 // ".\" snippet: <file> <name>" stands right before the .EX block that must
 // show it.
+#include "lines.h"
+#include "scratch_dir.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -28,14 +30,10 @@ const std::filesystem::path source_dir = SNAG_SOURCE_DIR;
 const char *const snippet_sources[] = {"examples/usage.c", "examples/usage.cpp",
                                        "examples/copy.errors", "examples/translate.c"};
 
-std::vector<std::string> lines_of(const std::string &path) {
-    std::ifstream in(source_dir / path);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+// The lines of a file of the source tree.
+std::vector<std::string> source_lines(const std::string &path) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(source_dir / path)) << "cannot read " << path;
+    return snag_test::lines_of(snag_test::contents_of(source_dir / path));
 }
 
 bool starts_with(const std::string &text, const std::string &prefix) {
@@ -80,7 +78,7 @@ snippets_by_name snippets_of(const std::string &path) {
     snippets_by_name snippets;
     std::string open; // the snippet being read, if any
     std::vector<std::string> body;
-    for (const std::string &line : lines_of(path)) {
+    for (const std::string &line : source_lines(path)) {
         const std::string marker = marker_of(line);
         if (marker.empty()) {
             if (!open.empty()) {
@@ -138,7 +136,7 @@ struct shown_snippet {
 std::vector<shown_snippet> shown_in(const std::string &document, const std::string &marker_prefix,
                                     const std::string &open, const std::string &close,
                                     std::string (*unescape)(const std::string &)) {
-    const std::vector<std::string> lines = lines_of(document);
+    const std::vector<std::string> lines = source_lines(document);
     std::vector<shown_snippet> found;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!starts_with(lines[i], marker_prefix)) {

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr std::string_view alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+constexpr std::string_view alphabet = snag_internal::name_alphabet;
 
 static_assert(snag_test::base_of("demo") == 0x79F9E900);
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // snag-gen run as its users run it: the output for a fixed input, byte for
 // byte, and what it says and leaves behind for bad input.
-#include "child_process.h"
 #include "output_files.h"
+#include "read_file.h"
+#include "scratch_dir.h"
 #include "table_base.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <set>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,37 +30,9 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const fs::path golden_dir = SNAG_GEN_GOLDEN;
-
-// A fresh directory, removed with everything in it at the end.
-class scratch_dir {
-  public:
-    scratch_dir() {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/snag-gen-test.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~scratch_dir() { fs::remove_all(path_); }
-    scratch_dir(const scratch_dir &) = delete;
-    scratch_dir &operator=(const scratch_dir &) = delete;
-
-    const fs::path &path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::string contents_of(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path &path, const std::string &contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
+using snag_test::contents_of;
+using snag_test::scratch_dir;
+using snag_test::write_file;
 
 std::set<std::string> files_in(const fs::path &dir) {
     std::set<std::string> names;
@@ -66,20 +43,24 @@ std::set<std::string> files_in(const fs::path &dir) {
 }
 
 // Runs snag-gen in dir with arguments, without a SOURCE_DATE_EPOCH of the
-// test's own environment unless environment gives one.
-snag_test::child_run run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
-                              std::vector<std::string> environment = {}) {
+// test's own environment unless environment gives one; before_exec runs in
+// the child just before snag-gen.
+snag_test::tool_run run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
+                             std::vector<std::string> environment = {},
+                             const std::function<void()> &before_exec = {}) {
     snag_test::child_options options;
     options.environment = {"SOURCE_DATE_EPOCH"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     const std::string where = dir.string();
-    options.before_exec = [where] {
+    options.before_exec = [where, before_exec] {
         if (chdir(where.c_str()) != 0) {
             _exit(126);
         }
+        if (before_exec) {
+            before_exec();
+        }
     };
-    return snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_GEN), arguments,
-                                   options);
+    return snag_test::run_tool(snag_test::tool_command(SNAG_GEN), arguments, options);
 }
 
 TEST(SnagGen, WritesTheGoldenOutput) {
@@ -87,8 +68,8 @@ TEST(SnagGen, WritesTheGoldenOutput) {
     // From elsewhere, so that the comments must show the file's name alone.
     const auto run = run_tool(scratch.path(), {(golden_dir / "disk.errors").string(), "-o", ".",
                                                "--cxx", "--pot", "disk.pot"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
-    EXPECT_EQ(run.standard_error, "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const std::set<std::string> outputs = {"disk_errors.h", "disk_errors.c", "disk_errors.hpp",
                                            "disk.pot"};
     EXPECT_EQ(files_in(scratch.path()), outputs);
@@ -101,7 +82,7 @@ TEST(SnagGen, NamesTheFilesAsAsked) {
     scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors", "-n", "tables-1.0"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_in(scratch.path()),
               (std::set<std::string>{"x.errors", "tables-1.0.h", "tables-1.0.c"}));
     EXPECT_NE(contents_of(scratch.path() / "tables-1.0.c").find("\n#include \"tables-1.0.h\"\n"),
@@ -117,7 +98,7 @@ TEST(SnagGen, ReadsCrLfLinesAsLfLines) {
                "table t\r\nprefix T_\r\nA \"a\"  # c\r\nB \"b\"\r\n");
     ASSERT_EQ(run_tool(scratch.path(), {"lf.errors", "-n", "lf"}).status, 0);
     const auto run = run_tool(scratch.path(), {"crlf.errors", "-n", "crlf"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     // Only the first line, naming the file, differs.
     const auto body = [&](const std::string &file) {
         const std::string text = contents_of(scratch.path() / file);
@@ -129,7 +110,7 @@ TEST(SnagGen, ReadsCrLfLinesAsLfLines) {
 std::string entries(int count) {
     std::string text = "table big\n";
     for (int i = 0; i < count; ++i) {
-        text += "E" + std::to_string(i) + " \"entry " + std::to_string(i) + "\"\n";
+        text += "N" + std::to_string(i) + " \"entry " + std::to_string(i) + "\"\n";
     }
     return text;
 }
@@ -138,12 +119,20 @@ TEST(SnagGen, TakesTwoHundredFiftySixEntries) {
     scratch_dir scratch;
     write_file(scratch.path() / "big.errors", entries(256));
     const auto run = run_tool(scratch.path(), {"big.errors"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     char last_code[32];
     std::snprintf(last_code, sizeof last_code, "((error_code)0x%llX)\n",
                   static_cast<unsigned long long>(snag_test::base_of("big") + 255));
     EXPECT_NE(contents_of(scratch.path() / "big_errors.h").find(last_code), std::string::npos);
     EXPECT_NE(contents_of(scratch.path() / "big_errors.c").find(", 256};\n"), std::string::npos);
+}
+
+std::string repeated(const std::string &text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
 }
 
 struct bad_input {
@@ -179,6 +168,11 @@ const bad_input bad_inputs[] = {
      "3: identifier 'int' is a keyword of C or C++"},
     {"reserved identifier", "table t\n_Full \"a\"\n",
      "2: identifier '_Full' is reserved for the compiler"},
+    {"two underscores", "table t\n__x \"a\"\n", "2: identifier '__x' is reserved for the compiler"},
+    {"underscore and a capital", "table t\n_X \"a\"\n",
+     "2: identifier '_X' is reserved for the compiler"},
+    {"two underscores made by the prefix", "table t\nprefix _\n_x \"a\"\n",
+     "3: identifier '__x' is reserved for the compiler"},
     {"duplicate identifier", "table t\nA \"a\"\nB \"b\"\nA \"c\"\n",
      "4: duplicate identifier 'A' (first on line 2)"},
     {"missing identifier", "table t\n\"a\"\n", "2: missing identifier before the message"},
@@ -234,6 +228,15 @@ const bad_input bad_inputs[] = {
     {"C1 control and stray bytes in a name", "table \xc2\x9b\xff\n",
      "1: table name '\\xC2\\x9B\\xFF' has 0xC2, which is not one of A-Z a-z 0-9 _"},
     {"backslash in an identifier", "table t\nA\\x41 \"a\"\n", "2: invalid identifier 'A\\\\x41'"},
+    // Of a huge text, a diagnostic quotes the first 60 characters.
+    {"huge identifier", "table t\n" + std::string(100000, 'I') + "- \"a\"\n",
+     "2: invalid identifier '" + std::string(60, 'I') + "'..."},
+    {"long identifier with a control byte", "table t\n\x01" + std::string(100, 'A') + " \"a\"\n",
+     "2: invalid identifier '\\x01" + std::string(59, 'A') + "'..."},
+    {"long identifier of UTF-8", "table t\n" + repeated("\xc3\xa9", 61) + " \"a\"\n",
+     "2: invalid identifier '" + repeated("\xc3\xa9", 60) + "'..."},
+    {"identifier of exactly 60 characters", "table t\n" + std::string(59, 'I') + "- \"a\"\n",
+     "2: invalid identifier '" + std::string(59, 'I') + "-'"},
     // The C++ header's names, with --cxx.
     {"same enumerator twice", "table t\nprefix T_\nFULL \"a\"\nfull \"b\"\n",
      "4: identifier 'full' gives the same C++ enumerator 'full' as 'FULL' on line 3"},
@@ -245,7 +248,7 @@ const bad_input bad_inputs[] = {
     {"a name of the C++ header", "table t\nname \"a\"\n",
      "2: identifier 'name' is the generated code's C++ name function"},
     {"the C++ include guard", "table t\nERROR_TABLE_t_HPP \"a\"\n",
-     "2: identifier 'ERROR_TABLE_t_HPP' is the generated code's include guard of the C++ header"},
+     "2: identifier 'ERROR_TABLE_t_HPP' is of errno.h's family (E and a digit or capital letter)"},
 };
 
 // Each bad input is reported with its line, fails, and leaves every file as
@@ -257,8 +260,8 @@ TEST(SnagGen, RejectsBadInput) {
         write_file(scratch.path() / "bad.errors", bad.contents);
         write_file(scratch.path() / "bad_errors.h", "earlier\n");
         const auto run = run_tool(scratch.path(), {"bad.errors", "--cxx", "--pot", "bad.pot"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.standard_error, "bad.errors:" + bad.message + "\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "bad.errors:" + bad.message + "\n");
         EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"bad.errors", "bad_errors.h"}));
         EXPECT_EQ(contents_of(scratch.path() / "bad_errors.h"), "earlier\n");
     }
@@ -270,8 +273,7 @@ TEST(SnagGen, WritesAllOrNothing) {
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors", "--cxx", "--pot", "missing/x.pot"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.standard_error,
-              "snag-gen: cannot write missing/x.pot: No such file or directory\n");
+    EXPECT_EQ(run.err, "snag-gen: cannot write missing/x.pot: No such file or directory\n");
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
 }
 
@@ -289,14 +291,14 @@ TEST(SnagGen, RejectsBadCommandLines) {
         {{"my table.errors"},
          2,
          "snag-gen: cannot name the generated files after my table.errors; give a name with -n"},
-        {{"missing.errors"}, 1, "snag-gen: cannot read missing.errors: No such file or directory"},
+        {{"missing.errors"}, 2, "snag-gen: cannot read missing.errors: No such file or directory"},
     };
     scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     for (const auto &c : cases) {
         const auto run = run_tool(scratch.path(), c.arguments);
         EXPECT_EQ(run.status, c.status) << c.first_line;
-        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
     }
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
 }
@@ -310,7 +312,7 @@ TEST(SnagGen, ChecksEveryTargetBeforeReplacingAny) {
     fs::create_directory(scratch.path() / "x_errors.c");
     const auto run = run_tool(scratch.path(), {"x.errors"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.standard_error, "snag-gen: cannot replace ./x_errors.c: Is a directory\n");
+    EXPECT_EQ(run.err, "snag-gen: cannot replace ./x_errors.c: Is a directory\n");
     EXPECT_EQ(contents_of(scratch.path() / "x_errors.h"), "earlier\n");
     EXPECT_EQ(files_in(scratch.path()),
               (std::set<std::string>{"x.errors", "x_errors.h", "x_errors.c"}));
@@ -388,7 +390,7 @@ TEST(SnagGen, RefusesAnOutputThatIsTheInputOrAnotherOutput) {
         fs::create_hard_link(scratch.path() / "x.errors", scratch.path() / "link.pot");
         const auto run = run_tool(scratch.path(), c.arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
         EXPECT_EQ(contents_of(scratch.path() / "x.errors"), "table x\nA \"a\"\n");
         EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"x.errors", "sub", "link.pot"}));
     }
@@ -401,7 +403,7 @@ TEST(SnagGen, SkipsAByteOrderMark) {
     ASSERT_EQ(run_tool(scratch.path(), {"plain.errors", "-n", "out"}).status, 0);
     const std::string plain = contents_of(scratch.path() / "out.c");
     const auto run = run_tool(scratch.path(), {"bom.errors", "-n", "out"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     const std::string bom = contents_of(scratch.path() / "out.c");
     EXPECT_EQ(bom.substr(bom.find('\n')), plain.substr(plain.find('\n')));
 }
@@ -410,8 +412,8 @@ TEST(SnagGen, SaysWhyADirectoryCannotBeRead) {
     scratch_dir scratch;
     fs::create_directory(scratch.path() / "dir.errors");
     const auto run = run_tool(scratch.path(), {"dir.errors"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.standard_error, "snag-gen: cannot read dir.errors: Is a directory\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "snag-gen: cannot read dir.errors: Is a directory\n");
 }
 
 // A name as long as a file's name may be (255 bytes with .hpp) still has
@@ -421,7 +423,7 @@ TEST(SnagGen, TakesTheLongestNameThatMakesFileNames) {
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     const std::string name(255 - std::string(".hpp").size(), 'n');
     const auto run = run_tool(scratch.path(), {"x.errors", "-n", name, "--cxx"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_in(scratch.path()),
               (std::set<std::string>{"x.errors", name + ".h", name + ".c", name + ".hpp"}));
 }
@@ -431,7 +433,7 @@ TEST(SnagGen, TakesTheLongestMessageOfC99) {
     const std::string message(4095, 'm');
     write_file(scratch.path() / "x.errors", "table x\nA \"" + message + "\"\n");
     const auto run = run_tool(scratch.path(), {"x.errors"});
-    ASSERT_EQ(run.status, 0) << run.standard_error;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(contents_of(scratch.path() / "x_errors.c").find("\"" + message + "\""),
               std::string::npos);
 }
@@ -469,7 +471,7 @@ TEST(SnagGen, FillsTheTemplateHeaderFromTheCommandLineAndTheBuildTime) {
         std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto run = run_tool(scratch.path(), arguments, c.environment);
-        ASSERT_EQ(run.status, 0) << run.standard_error;
+        ASSERT_EQ(run.status, 0) << run.err;
         const std::string header = template_header(contents_of(scratch.path() / "x.pot"));
         EXPECT_EQ(header.substr(0, header.find("PO-Revision-Date:") + 17),
                   "msgstr \"\"\n" + c.first_fields);
@@ -490,11 +492,11 @@ TEST(SnagGen, RefusesBadTemplateFields) {
          "snag-gen: --package holds a control character"},
         {{},
          {"SOURCE_DATE_EPOCH=yesterday"},
-         1,
+         2,
          "snag-gen: SOURCE_DATE_EPOCH is not a number of seconds: yesterday"},
         {{},
          {"SOURCE_DATE_EPOCH=-1"},
-         1,
+         2,
          "snag-gen: SOURCE_DATE_EPOCH is not a number of seconds: -1"},
     };
     scratch_dir scratch;
@@ -505,25 +507,239 @@ TEST(SnagGen, RefusesBadTemplateFields) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto run = run_tool(scratch.path(), arguments, c.environment);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.standard_error.substr(0, run.standard_error.find('\n')), c.first_line);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
     }
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
 }
 
 TEST(SnagGen, PrintsItsVersion) {
     scratch_dir scratch;
-    snag_test::child_options options;
-    const std::string out = (scratch.path() / "out").string();
-    options.before_exec = [out] {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto run = run_tool(scratch.path(), {"--version"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "snag-gen " SNAG_GEN_VERSION "\n");
+}
+
+// Something at path that is not a regular file, made by the test.
+struct special_file {
+    const char *what;
+    std::function<bool(const fs::path &)> make; // false: cannot be made here
+    std::string reason;
+};
+
+bool make_socket(const fs::path &path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (fd < 0 || name.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    name.copy(address.sun_path, name.size());
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+const std::string not_regular = "it is not a regular file";
+const std::string link_not_regular = "it is a symbolic link, and not to a regular file";
+
+const special_file special_files[] = {
+    {"FIFO", [](const fs::path &p) { return mkfifo(p.c_str(), 0644) == 0; }, not_regular},
+    {"socket", make_socket, not_regular},
+    // A null device of the test's own, where one may be made.
+    {"device node",
+     [](const fs::path &p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+     not_regular},
+    {"link to a FIFO",
+     [](const fs::path &p) {
+         return mkfifo((p.string() + ".fifo").c_str(), 0644) == 0 &&
+                symlink((p.filename().string() + ".fifo").c_str(), p.c_str()) == 0;
+     },
+     link_not_regular},
+    {"link to a directory", [](const fs::path &p) { return symlink(".", p.c_str()) == 0; },
+     link_not_regular},
+    {"link to nothing", [](const fs::path &p) { return symlink("missing", p.c_str()) == 0; },
+     link_not_regular},
+};
+
+// An output that is not a regular file is never removed or replaced, for
+// --pot or in -o DIR, and nothing is written.
+TEST(SnagGen, RefusesOutputsThatAreNotRegularFiles) {
+    for (const special_file &special : special_files) {
+        for (const bool as_template : {true, false}) {
+            SCOPED_TRACE(std::string(special.what) + (as_template ? " as --pot" : " as the .c"));
+            scratch_dir scratch;
+            write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+            const std::string target = as_template ? "x.pot" : "x_errors.c";
+            if (!special.make(scratch.path() / target)) {
+                std::printf("note: cannot make a %s here; not checked\n", special.what);
+                continue;
+            }
+            const auto before = files_in(scratch.path());
+            struct stat made {};
+            ASSERT_EQ(lstat((scratch.path() / target).c_str(), &made), 0);
+            const auto run = run_tool(scratch.path(), {"x.errors", "--pot", "x.pot"});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "snag-gen: cannot replace " + std::string(as_template ? "" : "./") +
+                                   target + ": " + special.reason + "\n");
+            EXPECT_EQ(files_in(scratch.path()), before);
+            struct stat after {};
+            ASSERT_EQ(lstat((scratch.path() / target).c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, made.st_mode);
+            EXPECT_EQ(after.st_ino, made.st_ino);
+        }
+    }
+}
+
+// Through a symbolic link, the file it leads to is replaced in its own
+// folder, and the link stays.
+TEST(SnagGen, ReplacesTheFileThatALinkLeadsTo) {
+    scratch_dir scratch;
+    const fs::path dir = scratch.path();
+    fs::create_directory(dir / "real");
+    write_file(dir / "x.errors", "table x\nA \"a\"\n");
+    write_file(dir / "real" / "x.pot", "earlier\n");
+    fs::create_symlink("real/x.pot", dir / "x.pot");
+    const auto run = run_tool(dir, {"x.errors", "--pot", "x.pot"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "x.pot"));
+    EXPECT_EQ(fs::read_symlink(dir / "x.pot"), "real/x.pot");
+    EXPECT_NE(contents_of(dir / "real" / "x.pot").find("msgid \"a\"\n"), std::string::npos);
+    EXPECT_EQ(files_in(dir / "real"), std::set<std::string>{"x.pot"});
+    EXPECT_EQ(files_in(dir),
+              (std::set<std::string>{"x.errors", "x.pot", "real", "x_errors.h", "x_errors.c"}));
+}
+
+// The outputs get the mode that a newly created file gets under the umask,
+// not mkstemp's 0600, whether they are new or replace earlier ones.
+TEST(SnagGen, GivesTheOutputsTheModeOfTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        scratch_dir scratch;
+        write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+        write_file(scratch.path() / "x_errors.h", "earlier\n");
+        fs::permissions(scratch.path() / "x_errors.h",
+                        fs::perms::owner_read | fs::perms::owner_write);
+        const auto run = run_tool(scratch.path(), {"x.errors", "--cxx", "--pot", "x.pot"}, {},
+                                  [mask] { umask(mask); });
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const char *name : {"x_errors.h", "x_errors.c", "x_errors.hpp", "x.pot"}) {
+            struct stat status {};
+            ASSERT_EQ(stat((scratch.path() / name).c_str(), &status), 0) << name;
+            EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << name;
+        }
+    }
+}
+
+// The description must be a regular file of at most max_description_size
+// bytes; nothing else is read, and nothing past the bound.
+TEST(SnagGen, ReadsOnlyARegularFileOfBoundedSize) {
+    scratch_dir scratch;
+    const fs::path dir = scratch.path();
+    const std::size_t bound = snag_tools::max_description_size;
+    const std::string table = "table x\nA \"a\"\n";
+    // Exactly the bound, with a comment to fill it; one byte more, sparse.
+    std::string full = table + "#" + std::string(bound - table.size() - 2, '-') + "\n";
+    write_file(dir / "full.errors", full);
+    write_file(dir / "over.errors", "");
+    fs::resize_file(dir / "over.errors", bound + 1);
+    ASSERT_EQ(mkfifo((dir / "fifo.errors").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.errors");
+    const struct {
+        std::string input;
+        int status;
+        std::string error;
+    } cases[] = {
+        {"full.errors", 0, ""},
+        {"over.errors", 2,
+         "snag-gen: cannot read over.errors: larger than " + std::to_string(bound) + " bytes\n"},
+        {"fifo.errors", 2, "snag-gen: cannot read fifo.errors: not a regular file\n"},
+        {"zero.errors", 2, "snag-gen: cannot read zero.errors: not a regular file\n"},
+        {"/dev/zero", 2, "snag-gen: cannot read /dev/zero: not a regular file\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto run = run_tool(dir, {c.input, "-n", "out"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.error);
+    }
+}
+
+// A write to standard output that fails is an error.
+TEST(SnagGen, FailsWhenStandardOutputCannotBeWritten) {
+    scratch_dir scratch;
+    for (const char *option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        const auto run = run_tool(scratch.path(), {option}, {}, [] {
+            const int fd = open("/dev/full", O_WRONLY);
+            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+                _exit(126);
+            }
+        });
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "snag-gen: cannot write the standard output: No space left on device\n");
+    }
+}
+
+// Every template that snag-gen writes passes msgfmt --check: messages with
+// every control byte that a template can hold, and non-ASCII header fields.
+// What no template can hold is refused.
+TEST(SnagGen, WritesTemplatesThatMsgfmtTakes) {
+#ifndef SNAG_MSGFMT
+    GTEST_SKIP() << "msgfmt was not found";
+#else
+    scratch_dir scratch;
+    std::string description = "table x\n";
+    for (int byte = 1; byte < 0x20; ++byte) {
+        if (byte != 0x04 && byte != '\n') {
+            description += "C" + std::to_string(byte) + " \"a" +
+                           std::string(1, static_cast<char>(byte)) + "b\"\n";
+        }
+    }
+    description += "DEL \"a\x7F"
+                   "b\"\nLINES \"\\nfirst\\nsecond\\n\"\nUTF8 \"\xC3\xA9 \xE2\x82\xAC\"\n";
+    write_file(scratch.path() / "x.errors", description);
+    const auto run =
+        run_tool(scratch.path(), {"x.errors", "--pot", "x.pot", "--package", "caf\xC3\xA9",
+                                  "--package-version", "1.0 \xE2\x82\xAC"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    snag_test::child_options quiet;
+    quiet.before_exec = [] {
+        const int fd = open("/dev/null", O_WRONLY);
         if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
             _exit(126);
         }
     };
-    const auto run = snag_test::run_captured(snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_GEN),
-                                             {"--version"}, options);
-    EXPECT_EQ(run.status, 0) << run.standard_error;
-    EXPECT_EQ(contents_of(out), "snag-gen " SNAG_GEN_VERSION "\n");
+    const auto check = snag_test::run_captured(
+        {SNAG_MSGFMT}, {"--check", "-o", "/dev/null", (scratch.path() / "x.pot").string()}, quiet);
+    EXPECT_EQ(check.status, 0) << check.standard_error;
+
+    const struct {
+        std::string contents;
+        std::vector<std::string> options;
+        std::string first_line;
+    } refused[] = {
+        {"table x\nA \"a\"\nB \"a\x04"
+         "b\"\n",
+         {},
+         "x.errors:3: message holds byte 0x04, which gettext takes for the end of a context"},
+        {"table x\nA \"a\"\n", {"--package", "caf\xE9"}, "snag-gen: --package is not valid UTF-8"},
+        {"table x\nA \"a\"\n",
+         {"--package", "p", "--package-version", "\xC0\xAF"},
+         "snag-gen: --package-version is not valid UTF-8"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.first_line);
+        scratch_dir bad;
+        write_file(bad.path() / "x.errors", r.contents);
+        std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
+        arguments.insert(arguments.end(), r.options.begin(), r.options.end());
+        const auto refusal = run_tool(bad.path(), arguments);
+        EXPECT_EQ(refusal.status, 2);
+        EXPECT_EQ(refusal.err.substr(0, refusal.err.find('\n')), r.first_line);
+        EXPECT_EQ(files_in(bad.path()), std::set<std::string>{"x.errors"});
+    }
+#endif
 }
 
 } // namespace

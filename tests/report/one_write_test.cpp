@@ -14,7 +14,7 @@
 namespace {
 
 using namespace report_test;
-using snag_test::lines_of;
+using snag_test::whole_lines_of;
 
 std::vector<std::string> records_of(const std::string &name) {
     int ends[2];
@@ -61,7 +61,7 @@ TEST(OneWrite, EachLineIsOneWrite) {
     for (const report_scenario &each : scenarios()) {
         if (each.whole_lines) {
             SCOPED_TRACE(each.name);
-            EXPECT_EQ(records_of(each.name), lines_of(each.expected));
+            EXPECT_EQ(records_of(each.name), whole_lines_of(each.expected));
         }
     }
 }
@@ -71,7 +71,7 @@ TEST(OneWrite, EachLineIsOneWrite) {
 TEST(OneWrite, WithoutMemoryAnOverLongLineGoesOutInPiecesInOrder) {
     const report_scenario &each = scenario("no allocation");
     const std::vector<std::string> records = records_of(each.name);
-    const std::vector<std::string> lines = lines_of(each.expected);
+    const std::vector<std::string> lines = whole_lines_of(each.expected);
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_GT(records.size(), 2u);
     EXPECT_EQ(records.front(), lines.front());

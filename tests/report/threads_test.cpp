@@ -108,7 +108,7 @@ TEST(ReportThreads, EveryLineArrivesWholeAndInOrder) {
     const auto expected = expected_lines();
     std::map<std::string, std::vector<std::string>> arrived;
     std::vector<std::string> strays;
-    for (std::string &each : snag_test::lines_of(run.standard_error)) {
+    for (std::string &each : snag_test::whole_lines_of(run.standard_error)) {
         const std::string origin = each.substr(0, each.find(": "));
         if (expected.count(origin) != 0) {
             arrived[origin].push_back(std::move(each));

@@ -7,8 +7,12 @@
 
 namespace snag_test {
 
-// text cut after every newline, each line with its newline; a last line
-// without one is kept as it is.
+// The lines of text, without their newlines; a last line without one counts
+// as a line too.
 std::vector<std::string> lines_of(const std::string &text);
+
+// text cut after every newline, each piece with its newline, so that a line
+// that lost its end shows; a last piece without one is kept as it is.
+std::vector<std::string> whole_lines_of(const std::string &text);
 
 } // namespace snag_test

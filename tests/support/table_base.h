@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Table bases for tests, from the names they stand for, by the library's own
-// rule: base_of("demo") is 0x79F9E900. snag_test_basics puts the library's
-// src/ folder on the include path for it.
+// rule: base_of("demo") is 0x79F9E900. Its users link snag_codes.
 #pragma once
 
-#include "tables/codes.h"
+#include "codes.h"
 
 #include <string_view>
 

@@ -22,30 +22,27 @@
 namespace {
 
 constexpr int thread_count = 8;
-constexpr const char *alphabet = snag_internal::name_alphabet;
-constexpr int alphabet_size = sizeof(snag_internal::name_alphabet) - 1;
-
-// The table part whose name has the alphabet positions a, b, c, d.
-constexpr error_code fields(int a, int b, int c, int d) {
-    return ((((error_code{a} * 64 + b) * 64 + c) * 64) + d) * 256;
-}
+constexpr std::string_view alphabet = snag_internal::name_alphabet;
 
 // A table part of thread t that no table covers, and what its codes and
-// names read. Its name is the letter of t and that of position p.
-error_code unregistered_part(int thread, int position) {
-    return fields(thread + 1, 0, position, 0);
-}
+// names read. Its name is the letter of t and that of position p (1..63).
 std::string name_of(int thread, int position) {
-    return {alphabet[thread], alphabet[position - 1]};
+    return {alphabet[static_cast<std::size_t>(thread)],
+            alphabet[static_cast<std::size_t>(position - 1)]};
+}
+error_code unregistered_part(int thread, int position) {
+    return snag_test::base_of(name_of(thread, position));
 }
 std::string fallback_of(int thread, int position, int offset) {
     return "Unknown code " + name_of(thread, position) + " " + std::to_string(offset);
 }
-// A table part of thread t for a table that it registers itself. Its last
-// field is never 0, so in the identity bits (bits 8..23) it meets no other
-// thread's, no unregistered part and not the shared table.
+// A table part of thread t for a table that it registers itself: "ZZ" and
+// the letter of t. The first letter of a three-letter name reaches into the
+// identity bits (bits 8..23), where a two-letter name has zeros and Z has
+// not, so it meets no unregistered part and not the shared table; the
+// letter of t keeps it from every other thread's.
 error_code own_part(int thread) {
-    return fields(0, 1, 1, thread + 1);
+    return snag_test::base_of(std::string("ZZ") + alphabet[static_cast<std::size_t>(thread)]);
 }
 
 // Runs body(t) on thread_count threads at once.
@@ -94,21 +91,13 @@ const char *marking_translator(const char *text) {
     last_called = N;
     return text;
 }
-template <typename Proc, template <int> typename Each, int... N>
-constexpr std::array<Proc, sizeof...(N)> procs(std::integer_sequence<int, N...>) {
-    return {Each<N>::value...};
-}
-template <int N>
-struct reporter_of {
-    static constexpr reporter_proc value = quiet_reporter<N>;
-};
-template <int N>
-struct translator_of {
-    static constexpr translator_proc value = marking_translator<N>;
-};
-constexpr auto thread_numbers = std::make_integer_sequence<int, thread_count>{};
-constexpr auto reporters = procs<reporter_proc, reporter_of>(thread_numbers);
-constexpr auto translators = procs<translator_proc, translator_of>(thread_numbers);
+static_assert(thread_count == 8, "one procedure of each kind for each thread");
+constexpr std::array<reporter_proc, thread_count> reporters = {
+    quiet_reporter<0>, quiet_reporter<1>, quiet_reporter<2>, quiet_reporter<3>,
+    quiet_reporter<4>, quiet_reporter<5>, quiet_reporter<6>, quiet_reporter<7>};
+constexpr std::array<translator_proc, thread_count> translators = {
+    marking_translator<0>, marking_translator<1>, marking_translator<2>, marking_translator<3>,
+    marking_translator<4>, marking_translator<5>, marking_translator<6>, marking_translator<7>};
 
 // Every thread installs its own procedure again and again, and every
 // installation is handed back exactly once: by the swap that replaced it,
@@ -156,7 +145,7 @@ TEST(ThreadSlots, EveryTranslatorSwapReturnsWhatItReplaced) {
 // translator and others the hook.
 const char *const shared_texts[] = {"shared zero", "shared one"};
 const char *const translated_texts[] = {"geteilt null", "geteilt eins"};
-constexpr error_code shared_base = fields(0, 63, 63, 0);
+constexpr error_code shared_base = snag_test::base_of("__");
 constexpr int shared_count = 2;
 
 const char *translate_shared(const char *text) {
@@ -196,7 +185,7 @@ struct thread_tally {
 
 void one_round(int thread, int round, thread_tally &tally) {
     const auto check = [&tally](bool good) { tally.wrong += good ? 0 : 1; };
-    const int position = round % alphabet_size + 1;
+    const int position = round % static_cast<int>(alphabet.size()) + 1;
     const int offset = round % 256;
     const std::string fallback_text = fallback_of(thread, position, offset);
     const std::string name_text = name_of(thread, position);

@@ -359,7 +359,7 @@ void expect_lines(landing where, const child_observation &seen, const std::strin
 }
 
 std::vector<std::string> sorted_lines(const std::string &text) {
-    std::vector<std::string> lines = snag_test::lines_of(text);
+    std::vector<std::string> lines = snag_test::whole_lines_of(text);
     std::sort(lines.begin(), lines.end());
     return lines;
 }

@@ -6,11 +6,11 @@
 // '#' outside a message starts a comment; blank lines are ignored.
 #include "description.h"
 
+#include "codes.h"
 #include "generated_names.h"
 #include "identifiers.h"
 #include "shown.h"
 #include "table_name.h"
-#include "tables/codes.h"
 #include "utf8.h"
 
 #include <string>
@@ -227,6 +227,13 @@ class description_parser {
                 reader.fail("identifier " + quoted(name) + " is the generated code's " +
                             generated.what);
             }
+        }
+        if (is_errno_family(name)) {
+            reader.fail("identifier " + quoted(name) +
+                        " is of errno.h's family (E and a digit or capital letter)");
+        }
+        if (is_header_macro(name)) {
+            reader.fail("identifier " + quoted(name) + " is a macro of the C or C++ library");
         }
         const auto [first, inserted] = lines_of_identifiers_.try_emplace(name, line);
         if (!inserted) {

@@ -6,6 +6,7 @@
 namespace snag_tools {
 
 const char *const code_parameter = "code";
+const char *const code_type = "error_code";
 
 std::string base_macro(std::string_view table) {
     return "ERROR_TABLE_BASE_" + std::string(table);
@@ -27,6 +28,10 @@ std::string name_function(std::string_view table) {
     return std::string(table) + "_error_name";
 }
 
+std::string record_array(std::string_view table) {
+    return "snag_description_" + std::string(table);
+}
+
 std::string enum_name(std::string_view table) {
     return std::string(table) + "_errc";
 }
@@ -46,6 +51,7 @@ std::vector<generated_name> generated_c_names(std::string_view table) {
         {messages_array(table), "array of messages"},
         {names_array(table), "array of names"},
         {name_function(table), "name function"},
+        {record_array(table), "record of the description"},
         {include_guard(table, ".h"), "include guard of the C header"},
         {code_parameter, "name function's parameter"},
     };
@@ -60,7 +66,7 @@ std::vector<generated_name> generated_cxx_names(std::string_view table) {
         {"is_error_code_enum", "C++ trait"},
         {"true_type", "C++ trait"},
         {"make_error_code", "C++ function"},
-        {"error_code", "C++ type"},
+        {code_type, "C++ type"},
         {"string_view", "C++ type"},
         {"name", "C++ name function"},
     };

@@ -15,12 +15,16 @@ std::string table_object(std::string_view table);   // error_table_disk
 std::string messages_array(std::string_view table); // error_messages_disk
 std::string names_array(std::string_view table);    // error_names_disk
 std::string name_function(std::string_view table);  // disk_error_name
+std::string record_array(std::string_view table);   // snag_description_disk
 std::string enum_name(std::string_view table);      // disk_errc
 // ERROR_TABLE_disk_H for ".h": one per table, whatever the files are called.
 std::string include_guard(std::string_view table, std::string_view extension);
 
 // The parameter of the name functions.
 extern const char *const code_parameter;
+
+// The type of the codes, which every code macro names: ((error_code)0x...).
+extern const char *const code_type;
 
 struct generated_name {
     std::string name;

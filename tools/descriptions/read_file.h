@@ -2,6 +2,8 @@
 // Whole files read into memory, for descriptions.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +16,18 @@ class read_error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The file's bytes; a directory, or anything else that read() refuses, is a
-// read_error with the system's reason.
-std::string read_file(const std::string &path);
+// The most bytes a description may have: a table of 256 entries with
+// messages of the longest length is about 1 MB.
+extern const std::size_t max_description_size;
+
+// The bytes of the regular file at path, at most max_size of them. Anything
+// that is not a regular file (a directory, a FIFO, a device, a socket) is
+// refused without blocking and without reading from it, and so is a larger
+// file, without reading past max_size; each is a read_error.
+std::string read_file(const std::string &path,
+                      std::size_t max_size = std::numeric_limits<std::size_t>::max());
+
+// read_file for a description, bounded by max_description_size.
+std::string read_description(const std::string &path);
 
 } // namespace snag_tools

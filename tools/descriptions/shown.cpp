@@ -43,8 +43,34 @@ std::string shown(std::string_view bytes) {
     return text;
 }
 
+const std::size_t max_quoted_characters = 60;
+
+namespace {
+
+constexpr std::string_view cut_mark = "...";
+
+// The first max_quoted_characters characters of bytes.
+std::string_view piece_of(std::string_view bytes) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < bytes.size() && characters < max_quoted_characters;
+         ++characters) {
+        char32_t point = 0;
+        const std::size_t length = utf8_sequence_at(bytes.substr(end), point);
+        end += length == 0 ? 1 : length;
+    }
+    return bytes.substr(0, end);
+}
+
+} // namespace
+
+std::string shown_piece(std::string_view bytes) {
+    const std::string_view piece = piece_of(bytes);
+    return shown(piece) + std::string(piece.size() < bytes.size() ? cut_mark : "");
+}
+
 std::string quoted(std::string_view bytes) {
-    return "'" + shown(bytes) + "'";
+    const std::string_view piece = piece_of(bytes);
+    return "'" + shown(piece) + "'" + std::string(piece.size() < bytes.size() ? cut_mark : "");
 }
 
 std::string shown_byte(char c) {

@@ -3,6 +3,7 @@
 // file name can send control sequences to a terminal or cut a message off.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,15 @@ namespace snag_tools {
 // never ambiguous.
 std::string shown(std::string_view bytes);
 
-// The same in single quotes.
+// The most characters of an offending text that a diagnostic quotes, so
+// that a huge identifier or argument makes a message of a line.
+extern const std::size_t max_quoted_characters;
+
+// At most max_quoted_characters characters of bytes (a byte that is not
+// UTF-8 counts as one), shown, with "..." after them when bytes go on.
+std::string shown_piece(std::string_view bytes);
+
+// The piece in single quotes, the "..." outside them: 'AAAA'...
 std::string quoted(std::string_view bytes);
 
 // One byte, printable ASCII in single quotes, any other as 0xNN.

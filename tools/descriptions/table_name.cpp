@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "table_name.h"
 
+#include "codes.h"
 #include "shown.h"
-#include "tables/codes.h"
 
 namespace snag_tools {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Table names as descriptions and the tools' command lines give them. The
 // rules from a name to its base and back are the library's own
-// (src/tables/codes.h).
+// (codes.h, target snag_codes).
 #pragma once
 
 #include <snag.h>

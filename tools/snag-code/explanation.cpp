@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "explanation.h"
 
+#include "codes.h"
 #include "table_name.h"
-#include "tables/codes.h"
 
 #include <cstring>
 
@@ -28,7 +28,8 @@ code_explanation system_number(error_code code) {
     const int offset = snag_internal::offset_of(code);
     const char *name = system_name(offset);
     code_explanation explanation{code,         system_table,        offset,
-                                 std::nullopt, error_message(code), name != nullptr};
+                                 std::nullopt, error_message(code), name != nullptr,
+                                 std::nullopt};
     if (name != nullptr &&
         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
         explanation.name = name;
@@ -55,19 +56,21 @@ bool matches(const code_explanation &explanation, const std::vector<std::string>
     return true;
 }
 
-} // namespace
-
-code_explanation explain(error_code code, const table_catalogue &catalogue) {
-    if (snag_internal::table_part_of(code) == 0) {
-        return system_number(code);
-    }
+// A code through one table of its identity; alone tells whether that table
+// is the only one.
+code_explanation through(error_code code, const known_table &known, bool alone) {
     const int offset = snag_internal::offset_of(code);
-    code_explanation explanation{code, table_name_of(code), offset, std::nullopt, {}, false};
-    const known_table *known = catalogue.table_of(code);
-    if (known != nullptr && static_cast<std::size_t>(offset) < known->description.entries.size()) {
+    code_explanation explanation{code,
+                                 alone ? table_name_of(code) : known.description.table,
+                                 offset,
+                                 std::nullopt,
+                                 {},
+                                 false,
+                                 alone ? std::nullopt : std::optional<std::string>(known.file)};
+    if (static_cast<std::size_t>(offset) < known.description.entries.size()) {
         const description_entry &entry =
-            known->description.entries[static_cast<std::size_t>(offset)];
-        explanation.name = known->description.prefix + entry.identifier;
+            known.description.entries[static_cast<std::size_t>(offset)];
+        explanation.name = known.description.prefix + entry.identifier;
         explanation.text = entry.text;
         explanation.explained = true;
     } else {
@@ -75,6 +78,24 @@ code_explanation explain(error_code code, const table_catalogue &catalogue) {
         explanation.text = error_message(code);
     }
     return explanation;
+}
+
+} // namespace
+
+std::vector<code_explanation> explain(error_code code, const table_catalogue &catalogue) {
+    if (snag_internal::table_part_of(code) == 0) {
+        return {system_number(code)};
+    }
+    const std::vector<const known_table *> tables = catalogue.tables_of(code);
+    if (tables.empty()) {
+        return {{code, table_name_of(code), snag_internal::offset_of(code), std::nullopt,
+                 error_message(code), false, std::nullopt}};
+    }
+    std::vector<code_explanation> explanations;
+    for (const known_table *known : tables) {
+        explanations.push_back(through(code, *known, tables.size() == 1));
+    }
+    return explanations;
 }
 
 std::vector<code_explanation> search(const std::vector<std::string> &words,
@@ -87,9 +108,10 @@ std::vector<code_explanation> search(const std::vector<std::string> &words,
         }
     }
     for (const known_table &known : catalogue.tables()) {
+        const bool alone = catalogue.tables_of(known.description.base).size() == 1;
         error_code code = known.description.base;
         for (std::size_t i = 0; i < known.description.entries.size(); ++i) {
-            code_explanation explanation = explain(code++, catalogue);
+            code_explanation explanation = through(code++, known, alone);
             if (matches(explanation, words)) {
                 found.push_back(std::move(explanation));
             }

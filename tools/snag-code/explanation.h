@@ -19,11 +19,15 @@ struct code_explanation {
     std::optional<std::string> name; // COPY_DISK_FULL, ENOENT
     std::string text;                // as the description or the C library has it
     bool explained;                  // false: a fallback text, and no name
+    // Set when several tables share the code's identity: the file of the
+    // one this explanation is through, and table is that one's name.
+    std::optional<std::string> file;
 };
 
 // A code through the descriptions, or for 0..255 the C library; the text of
-// any other code is error_message's own fallback.
-code_explanation explain(error_code code, const table_catalogue &catalogue);
+// any other code is error_message's own fallback. A code whose identity
+// several tables share has one explanation through each, in the order read.
+std::vector<code_explanation> explain(error_code code, const table_catalogue &catalogue);
 
 // Every known code whose identifier or text contains each of the words,
 // ignoring case: the system numbers that the C library names first, then

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
+#include "hex.h"
 #include "shown.h"
 
 #include <cstdio>
@@ -27,18 +28,13 @@ std::string json_string(const std::string &text) {
     return json + "\"";
 }
 
-std::string hex(error_code code) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(code));
-    return text;
-}
-
 } // namespace
 
 std::string tab_line(const code_explanation &explanation) {
     return std::to_string(explanation.code) + "\t" + explanation.table + "\t" +
            std::to_string(explanation.offset) + "\t" + explanation.name.value_or("-") + "\t" +
-           shown(explanation.text) + "\n";
+           shown(explanation.text) + (explanation.file ? "\t" + shown(*explanation.file) : "") +
+           "\n";
 }
 
 std::string json_line(const code_explanation &explanation) {
@@ -46,7 +42,8 @@ std::string json_line(const code_explanation &explanation) {
            ",\"table\":" + json_string(explanation.table) +
            ",\"offset\":" + std::to_string(explanation.offset) +
            ",\"name\":" + (explanation.name ? json_string(*explanation.name) : "null") +
-           ",\"text\":" + json_string(explanation.text) + "}\n";
+           ",\"text\":" + json_string(explanation.text) +
+           (explanation.file ? ",\"file\":" + json_string(*explanation.file) : "") + "}\n";
 }
 
 std::string base_tab_line(const std::string &name, error_code base) {
@@ -56,6 +53,16 @@ std::string base_tab_line(const std::string &name, error_code base) {
 std::string base_json_line(const std::string &name, error_code base) {
     return "{\"name\":" + json_string(name) + ",\"base\":" + std::to_string(base) +
            ",\"hex\":" + json_string(hex(base)) + "}\n";
+}
+
+std::string shared_tab_line(error_code identity, const known_table &known) {
+    return hex(identity) + "\t" + known.description.table + "\t" + shown(known.file) + "\n";
+}
+
+std::string shared_json_line(error_code identity, const known_table &known) {
+    return "{\"identity\":" + std::to_string(identity) + ",\"hex\":" + json_string(hex(identity)) +
+           ",\"table\":" + json_string(known.description.table) +
+           ",\"file\":" + json_string(known.file) + "}\n";
 }
 
 } // namespace snag_tools

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snag_tools {
 
@@ -23,6 +24,7 @@ struct generation_input {
     std::string source; // the description file's name, for the first-line comments
     std::string name;   // the stem of the generated files: NAME.h, NAME.c, NAME.hpp
     template_header_fields template_fields = {};
+    bool embed = true; // NAME.c records the description in the binary
 };
 
 // NAME.h: the codes as macros, the base, and the declarations of the table
@@ -31,7 +33,8 @@ struct generation_input {
 std::string c_header(const generation_input &generation);
 
 // NAME.c: the messages, the table and the names of the codes, as constant
-// data, and the name function.
+// data, the name function, and unless left out the record of the
+// description that snag-code reads from binaries.
 std::string c_source(const generation_input &generation);
 
 // NAME.hpp: the codes as an enum for std::error_code, and their names. Throws
@@ -39,7 +42,8 @@ std::string c_source(const generation_input &generation);
 // enumerators.
 std::string cxx_header(const generation_input &generation);
 
-// A gettext template (PO format) of the messages.
+// A gettext template (PO format) of the messages, which msgfmt --check
+// takes. Throws description_error for a message that no template can hold.
 std::string gettext_template(const generation_input &generation);
 
 // Shared by the generators.
@@ -47,8 +51,17 @@ std::string c_first_line(const generation_input &generation);
 std::string code_macro(const table_description &description, const description_entry &entry);
 std::string hex(error_code code);
 
-// Throws description_error when the table's name begins with a digit, since
-// it begins the names of functions and types.
-void check_table_name_begins_identifiers(const table_description &description);
+// C (and C++) expressions that find a code's table as the library does, by
+// the rule of codes.h: the code, an expression of type error_code, differs
+// from the table's base in its identity bits; the code's offset.
+std::string identity_differs(const std::string &code, const std::string &table);
+std::string offset_in_code(const std::string &code);
+
+// Throws description_error when the table's name cannot begin the generated
+// names: it begins with a digit, or with an underscore (which the C standard
+// reserves for names at file scope), or one of names is declared by snag.h
+// or the C library (the table name gives error_table_name).
+void check_table_name(const table_description &description,
+                      const std::vector<generated_name> &names);
 
 } // namespace snag_tools

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "literals.h"
 
+#include "escapes.h"
+
 #include <cstdio>
 
 namespace snag_tools {
@@ -11,22 +13,6 @@ std::string octal_escape(unsigned char byte) {
     char text[5];
     std::snprintf(text, sizeof text, "\\%03o", byte);
     return text;
-}
-
-// The escape both formats share, or null.
-const char *common_escape(char c) {
-    switch (c) {
-    case '"':
-        return "\\\"";
-    case '\\':
-        return "\\\\";
-    case '\n':
-        return "\\n";
-    case '\t':
-        return "\\t";
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace

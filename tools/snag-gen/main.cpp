@@ -5,6 +5,8 @@
 #include "output_files.h"
 #include "read_file.h"
 #include "shown.h"
+#include "standard_output.h"
+#include "utf8.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,21 +21,24 @@ namespace {
 
 using namespace snag_tools;
 
-constexpr int exit_failure = 1; // the description is wrong, or a file could not be read or written
-constexpr int exit_usage = 2;   // the command line is wrong
+// As snag-code's: 2 for the same bad input, in both tools.
+constexpr int exit_not_written = 1; // an output could not be written
+constexpr int exit_bad_input = 2;   // the command line, or the description, is wrong or unreadable
 
 constexpr const char usage[] =
-    "usage: snag-gen FILE [-o OUTDIR] [-n NAME] [--cxx] [--pot POTFILE]\n"
+    "usage: snag-gen FILE [-o OUTDIR] [-n NAME] [--cxx] [--no-embed] [--pot POTFILE]\n"
     "                [--package NAME] [--package-version VERSION]\n"
     "       snag-gen --version\n"
     "Writes NAME.h and NAME.c (and NAME.hpp with --cxx) into OUTDIR (default: .),\n"
-    "NAME being FILE's name without its extension, followed by _errors.\n";
+    "NAME being FILE's name without its extension, followed by _errors. NAME.c\n"
+    "records the description in the binary for snag-code, unless --no-embed.\n";
 
 struct command_line {
     std::string input;
     std::string output_dir = ".";
     std::string name;
     bool cxx = false;
+    bool embed = true;
     std::optional<std::string> pot;
     template_header_fields template_fields;
     bool help = false;
@@ -44,8 +49,12 @@ struct usage_error {
     std::string what;
 };
 
-// A header field of the template must stay one line of printable text.
+// A header field of the template must stay one line of printable text, in
+// the UTF-8 that the template's header declares.
 std::string field_value(std::string_view option, std::string value) {
+    if (!is_valid_utf8(value)) {
+        throw usage_error{std::string(option) + " is not valid UTF-8"};
+    }
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
@@ -80,6 +89,8 @@ command_line options_of(int argc, char **argv) {
             options.name = value();
         } else if (argument == "--cxx") {
             options.cxx = true;
+        } else if (argument == "--no-embed") {
+            options.embed = false;
         } else if (argument == "--pot") {
             options.pot = value();
         } else if (argument == "--package") {
@@ -87,7 +98,7 @@ command_line options_of(int argc, char **argv) {
         } else if (argument == "--package-version") {
             options.template_fields.package_version = field_value(argument, value());
         } else if (argument.size() > 1 && argument.front() == '-') {
-            throw usage_error{"unknown option " + shown(argument)};
+            throw usage_error{"unknown option " + shown_piece(argument)};
         } else if (have_input) {
             throw usage_error{"more than one description file"};
         } else {
@@ -177,7 +188,8 @@ std::optional<std::string> creation_date() {
     std::tm utc{};
     const auto time = static_cast<std::time_t>(seconds);
     if (!digits || errno != 0 || *end != '\0' || gmtime_r(&time, &utc) == nullptr) {
-        throw environment_error{"SOURCE_DATE_EPOCH is not a number of seconds: " + shown(text)};
+        throw environment_error{"SOURCE_DATE_EPOCH is not a number of seconds: " +
+                                shown_piece(text)};
     }
     char date[64];
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M+0000", &utc);
@@ -191,13 +203,13 @@ void print(const std::string &line) {
 int run(command_line options) {
     const std::string stem = stem_of(options);
     try {
-        const std::string contents = read_file(options.input);
+        const std::string contents = read_description(options.input);
         if (options.pot) {
             options.template_fields.creation_date = creation_date();
         }
         const table_description description = parse_description(contents);
         const generation_input generation{description, shown_source(options.input), stem,
-                                          options.template_fields};
+                                          options.template_fields, options.embed};
         const std::string out = options.output_dir + "/" + stem;
         std::vector<output_file> files = {
             {out + ".h", c_header(generation)},
@@ -215,24 +227,22 @@ int run(command_line options) {
         write_files(files);
     } catch (const read_error &error) {
         print(std::string("snag-gen: ") + error.what() + "\n");
-        return exit_failure;
+        return exit_bad_input;
     } catch (const environment_error &error) {
         print("snag-gen: " + error.what + "\n");
-        return exit_failure;
+        return exit_bad_input;
     } catch (const description_error &error) {
         print(shown(options.input) + ":" + std::to_string(error.line()) + ": " + error.what() +
               "\n");
-        return exit_failure;
+        return exit_bad_input;
     } catch (const output_error &error) {
         print(std::string("snag-gen: ") + error.what() + "\n");
-        return exit_failure;
+        return exit_not_written;
     }
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run_command_line(int argc, char **argv) {
     try {
         const command_line options = options_of(argc, argv);
         if (options.help) {
@@ -246,6 +256,13 @@ int main(int argc, char **argv) {
         return run(options);
     } catch (const usage_error &error) {
         print("snag-gen: " + error.what + "\n" + usage);
-        return exit_usage;
+        return exit_bad_input;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int status = run_command_line(argc, argv);
+    return standard_output_written("snag-gen") ? status : exit_bad_input;
 }

@@ -171,19 +171,40 @@ class backup_file {
     std::unique_ptr<temporary_file> copy_;
 };
 
-// Whether something is at path, and refuses a directory there.
-bool target_exists(const std::string &path) {
+// What writing path replaces: nothing (the file is new), the regular file
+// at path, or the regular file that a symbolic link at path leads to, which
+// is replaced in its own folder so that the link stays. Anything else at
+// path (a directory, a FIFO, a device, a socket, a link to one of them or
+// to nothing) is refused: it is never removed or replaced.
+struct replaced_file {
+    std::string path; // where the new file goes
+    bool exists;
+};
+
+replaced_file replaced_by(const std::string &path) {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             fail("replace", path, errno);
         }
-        return false;
+        return {path, false};
     }
     if (S_ISDIR(status.st_mode)) {
         fail("replace", path, EISDIR);
     }
-    return true;
+    if (S_ISREG(status.st_mode)) {
+        return {path, true};
+    }
+    if (S_ISLNK(status.st_mode)) {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                                   &std::free);
+        if (resolved != nullptr && stat(resolved.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+            return {resolved.get(), true};
+        }
+        throw output_error("cannot replace " + shown(path) +
+                           ": it is a symbolic link, and not to a regular file");
+    }
+    throw output_error("cannot replace " + shown(path) + ": it is not a regular file");
 }
 
 // A file as the clash check tells files apart.
@@ -247,29 +268,29 @@ std::optional<std::string> clash_among(const std::string &input,
 }
 
 void write_files(const std::vector<output_file> &files, rename_function rename_file) {
-    std::vector<bool> exists;
+    std::vector<replaced_file> targets;
     for (const output_file &file : files) {
-        exists.push_back(target_exists(file.path));
+        targets.push_back(replaced_by(file.path));
     }
     std::vector<std::unique_ptr<temporary_file>> temporaries;
-    for (const output_file &file : files) {
-        temporaries.push_back(std::make_unique<temporary_file>(file.path));
-        temporaries.back()->write(file.contents, created_file_mode());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        temporaries.push_back(std::make_unique<temporary_file>(targets[i].path));
+        temporaries.back()->write(files[i].contents, created_file_mode());
     }
     std::vector<std::unique_ptr<backup_file>> backups;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        backups.push_back(exists[i] ? std::make_unique<backup_file>(files[i].path) : nullptr);
+    for (const replaced_file &target : targets) {
+        backups.push_back(target.exists ? std::make_unique<backup_file>(target.path) : nullptr);
     }
 
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (rename_file(temporaries[i]->path().c_str(), files[i].path.c_str()) == 0) {
+        if (rename_file(temporaries[i]->path().c_str(), targets[i].path.c_str()) == 0) {
             temporaries[i]->release();
             continue;
         }
         const int error = errno;
         std::string not_restored;
         for (std::size_t done = 0; done < i; ++done) {
-            const std::string &target = files[done].path;
+            const std::string &target = targets[done].path;
             const bool restored =
                 backups[done] ? backups[done]->restore(target) : unlink(target.c_str()) == 0;
             if (!restored) {

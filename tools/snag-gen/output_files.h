@@ -33,7 +33,9 @@ using rename_function = int (*)(const char *from, const char *to);
 // can be replaced, keeps a link to each earlier file, and only then renames
 // each into place, so that no file is ever left half-written. When anything
 // fails, output_error is thrown and every target is as it was: a replaced
-// file is put back, a new one removed.
+// file is put back, a new one removed. A target that exists and is not a
+// regular file, or a symbolic link to one, is refused before anything is
+// written; through a link, the file it leads to is replaced and the link kept.
 void write_files(const std::vector<output_file> &files, rename_function rename_file = std::rename);
 
 } // namespace snag_tools

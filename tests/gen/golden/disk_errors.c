@@ -38,8 +38,42 @@ static const char *const error_names_disk[] = {
 };
 
 const char *disk_error_name(error_code code) {
-    if (code < ERROR_TABLE_BASE_disk || code - ERROR_TABLE_BASE_disk >= 14) {
+    /* As error_message finds the table of a code: by its identity bits, and an
+       offset below the count. */
+    if ((code & 0xFFFF00) != (ERROR_TABLE_BASE_disk & 0xFFFF00) || (code & 0xFF) >= 14) {
         return NULL;
     }
-    return error_names_disk[code - ERROR_TABLE_BASE_disk];
+    return error_names_disk[(code & 0xFF)];
 }
+
+/* The description of the table, for snag-code --binary and --pid. */
+#if defined(__ELF__) && defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverlength-strings"
+static const char snag_description_disk[]
+    __attribute__((section("snag_descriptions"), used, aligned(1)
+#ifdef __has_attribute
+#if __has_attribute(retain)
+                   , retain
+#endif
+#endif
+                   )) =
+        "# snag table description 1\n"
+        "table disk\n"
+        "prefix DISK_\n"
+        "FULL \"Disk full\"\n"
+        "NOT_READY \"Device not ready\"\n"
+        "QUOTED \"Volume \\\"backup\\\" is read-only\"\n"
+        "PATH \"Cannot open C:\\\\temp\\\\\"\n"
+        "LINES \"First line\\n\\tsecond line, indented\"\n"
+        "ACCENTED \"Disque plein \303\240 100 %\"\n"
+        "HEX_DIGITS \"\303\234berlauf: \303\251a1 \303\261F\"\n"
+        "TRIGRAPHS \"What?\?! Really?\?=\"\n"
+        "HASH \"Entry #1 # is not a comment\"\n"
+        "SYMBOLS \"Costs 5 \342\202\254 \302\267 \360\237\222\276\"\n"
+        "DELETE \"Cannot delete\"\n"
+        "table \"Table line that is an entry\"\n"
+        "EMPTY \"\"\n"
+        "FULL_AGAIN \"Disk full\"\n";
+#pragma GCC diagnostic pop
+#endif

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // How a code is read: offset, table part, identity bits, and the alphabet of
-// table names. Every rule about the shape of a code lives here.
+// table names. Every rule about the shape of a code lives here, for the
+// library, both tools, the tests and the benchmarks (target snag_codes).
 #pragma once
 
-#include "api.h"
+#include <snag.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -93,9 +94,15 @@ static_assert(names_come_back());
 
 } // namespace name_rules_check
 
-// A process-list table covers a table part when they agree in bits 0..23.
+// The bits of a code that tell tables apart in the process lists: 8..23.
+constexpr error_code identity_of(error_code code) {
+    return table_part_of(code) & identity_mask;
+}
+
+// A process-list table covers a table part when bits 0..23 of its base are
+// the part's identity; a base with any of bits 0..7 set covers none.
 constexpr bool has_identity_of(const error_table &table, error_code table_part) {
-    return ((table_part ^ table.base) & identity_mask) == 0;
+    return (table.base & identity_mask) == identity_of(table_part);
 }
 
 } // namespace snag_internal

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# A packager's road: the defaults (no preset, no build type, CMake's default
+# generator) on a machine with only g++, cmake, make, ninja and git, the
+# tools of the tests made
+# unfindable. Configuring must name each missing tool with its Debian
+# package, and then build, install and ctest must pass; with
+# SNAG_REQUIRE_TEST_TOOLS, as the presets set it, configuring must stop
+# and name them all at once.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source .ci/hide-tools.sh
+
+work=$PWD/build/roads/plain
+rm -rf "$work"
+mkdir -p "$work"
+hide_packages "$work/bin" groff-base mandoc pkgconf pkgconf-bin abigail-tools gettext
+export PATH=$work/bin
+hidden=("$(hide_cmake_args)" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+# CMake's default generator, as the packager's command has it, on every core.
+unset CMAKE_GENERATOR
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+# expect_named LOG: the log names every missing tool with its package.
+expect_named() {
+    local tool_and_package
+    for tool_and_package in "GoogleTest (Debian: libgtest-dev" "pkg-config (Debian: pkgconf)" \
+        "groff (Debian: groff-base)" "mandoc (Debian: mandoc)" "msgfmt (Debian: gettext)" \
+        "abidiff (Debian: abigail-tools)"; do
+        grep -Fq "$tool_and_package" "$1" || {
+            echo "configuring does not name: $tool_and_package"
+            exit 1
+        }
+    done
+}
+
+echo "== configure with the defaults"
+cmake -S . -B "$work/build" "${hidden[@]}" 2>&1 | tee "$work/configure.log"
+expect_named "$work/configure.log"
+echo "== build, install, test"
+cmake --build "$work/build"
+cmake --install "$work/build" --prefix "$work/prefix"
+ctest --test-dir "$work/build" --output-on-failure --no-tests=error
+
+echo "== configure requiring every tool"
+if cmake -S . -B "$work/require" "${hidden[@]}" -DSNAG_REQUIRE_TEST_TOOLS=ON \
+    >"$work/require.log" 2>&1; then
+    echo "configuring with SNAG_REQUIRE_TEST_TOOLS=ON passed without the tools"
+    exit 1
+fi
+cat "$work/require.log"
+expect_named "$work/require.log"
+echo "plain road: passed"

@@ -1,0 +1,79 @@
+# SPDX-License-Identifier: MIT
+# The tools that the tests use, each found once, here. A test whose tool is
+# missing is left out, and one message at the end of this file names every
+# missing tool, its Debian package and the tests it would run; with
+# SNAG_REQUIRE_TEST_TOOLS (the presets set it) configuring stops there
+# instead, listing them all at once.
+#
+# Sets SNAG_HAVE_GTEST, and SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
+# SNAG_ABIDIFF, SNAG_ABIDW and SNAG_MSGFMT to the programs (false when
+# missing; the ABI tools are looked for only in native x86-64 builds, which
+# alone compare the stored ABI description).
+option(SNAG_REQUIRE_TEST_TOOLS
+  "Stop configuring when a tool of the tests is missing, rather than leave its tests out" OFF)
+
+set(snag_missing_tools "")
+
+# snag_missing_tool(TOOL PACKAGE TESTS): notes a missing tool.
+macro(snag_missing_tool tool package tests)
+  list(APPEND snag_missing_tools "${tool} (Debian: ${package}): ${tests}")
+endmacro()
+
+# snag_find_test_tool(VAR PACKAGE TESTS NAMES name...): find_program, and a
+# note when it finds nothing.
+function(snag_find_test_tool var package tests)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "NAMES")
+  find_program(${var} NAMES ${arg_NAMES})
+  if(NOT ${var})
+    list(GET arg_NAMES 0 name)
+    snag_missing_tool(${name} "${package}" "${tests}")
+    set(snag_missing_tools "${snag_missing_tools}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# GoogleTest. A cross build has none for its target: it builds one from the
+# sources that Debian ships.
+set(snag_gtest_tests "the unit tests, the tools' tests and the README's snippets")
+if(CMAKE_CROSSCOMPILING)
+  set(SNAG_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+  if(EXISTS ${SNAG_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    set(SNAG_HAVE_GTEST ON)
+  else()
+    set(SNAG_HAVE_GTEST OFF)
+    snag_missing_tool("GoogleTest sources in ${SNAG_GTEST_SOURCE_DIR}" googletest
+      "${snag_gtest_tests}")
+  endif()
+else()
+  find_package(GTest QUIET)
+  set(SNAG_HAVE_GTEST ${GTest_FOUND})
+  if(NOT SNAG_HAVE_GTEST)
+    snag_missing_tool(GoogleTest "libgtest-dev libgmock-dev" "${snag_gtest_tests}")
+  endif()
+endif()
+
+snag_find_test_tool(SNAG_PKG_CONFIG pkgconf "consumer.pkg_config, consumer.relocated_prefix"
+  NAMES pkg-config pkgconf)
+snag_find_test_tool(SNAG_GROFF groff-base "the manual's rendering and width checks"
+  NAMES groff)
+snag_find_test_tool(SNAG_MANDOC mandoc "docs.man.lint_and_width" NAMES mandoc)
+snag_find_test_tool(SNAG_MSGFMT gettext "gen.pot_is_valid and the translation test"
+  NAMES msgfmt)
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  snag_find_test_tool(SNAG_ABIDIFF abigail-tools "abi.matches_baseline" NAMES abidiff)
+  snag_find_test_tool(SNAG_ABIDW abigail-tools "the target abi-baseline" NAMES abidw)
+else()
+  set(SNAG_ABIDIFF OFF)
+  set(SNAG_ABIDW OFF)
+endif()
+
+if(snag_missing_tools)
+  list(JOIN snag_missing_tools "\n  " snag_missing_text)
+  if(SNAG_REQUIRE_TEST_TOOLS)
+    message(FATAL_ERROR "The tests need tools that are missing:\n  ${snag_missing_text}\n"
+      "Install those packages (bash .ci/install-packages.sh installs every one), "
+      "or configure with -DSNAG_REQUIRE_TEST_TOOLS=OFF to leave these tests out, "
+      "or with -DBUILD_TESTING=OFF to build no tests.")
+  endif()
+  message(WARNING "These tests are left out, for want of their tools:\n  ${snag_missing_text}\n"
+    "Install those packages to run them; -DBUILD_TESTING=OFF builds no tests.")
+endif()

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "code_run.h"
+
+#include <sstream>
+
+namespace snag_code_test {
+
+code_run run_code(const std::vector<std::string> &arguments, std::vector<std::string> environment,
+                  const std::string &stdout_path) {
+    snag_test::child_options options;
+    options.environment = {"SNAG_ERRORS_PATH"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    return snag_test::run_tool(snag_test::tool_command(SNAG_CODE), arguments, options, stdout_path);
+}
+
+std::vector<std::string> fields_of(const std::string &line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+std::string line(error_code code, const std::string &table, int offset, const std::string &name,
+                 const std::string &text) {
+    return std::to_string(code) + "\t" + table + "\t" + std::to_string(offset) + "\t" + name +
+           "\t" + text;
+}
+
+} // namespace snag_code_test

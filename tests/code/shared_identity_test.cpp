@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: MIT
+// Tables that the library cannot tell apart: snag-code names them when it
+// reads them, explains their codes through each, and --check lists them.
+// Which names collide is asked of the library itself, never written here.
+#include "code_run.h"
+#include "json.h"
+#include "scratch_dir.h"
+#include "table_base.h"
+
+#include <snag.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace snag_code_test;
+
+const std::string shared = SNAG_CODE_FIXTURES "/shared";
+const std::string jcu9_file = shared + "/JCu9.errors";
+const std::string ccu9_file = shared + "/CCu9.errors";
+const std::string cu9_file = shared + "/Cu9.errors";
+const error_code jcu9 = snag_test::base_of("JCu9");
+
+// With a table of base `first` registered and then one of base `last`,
+// whether error_message answers for code with the last one.
+bool last_answers(error_code first, error_code last, error_code code) {
+    static const char *const first_text[] = {"first"};
+    static const char *const last_text[] = {"last"};
+    const error_table first_table{first_text, first, 1};
+    const error_table last_table{last_text, last, 1};
+    EXPECT_EQ(add_error_table(&first_table), 0);
+    EXPECT_EQ(add_error_table(&last_table), 0);
+    const bool answered = error_message(code) == last_text[0];
+    remove_error_table(&last_table);
+    remove_error_table(&first_table);
+    return answered;
+}
+
+bool library_tells_apart(const std::string &a, const std::string &b) {
+    return !last_answers(snag_test::base_of(a), snag_test::base_of(b), snag_test::base_of(a));
+}
+
+// A name and the names one character away from it, in every place, and the
+// same for its shorter endings: names that collide with it and names that
+// do not, in every way a name can.
+std::vector<std::string> names_around(const std::string &seed) {
+    const std::string_view alphabet = snag_internal::name_alphabet;
+    std::vector<std::string> names;
+    for (std::size_t length = seed.size(); length > 0; --length) {
+        const std::string ending = seed.substr(seed.size() - length);
+        names.push_back(ending);
+        for (std::size_t place = 0; place < (length == seed.size() ? length : 1); ++place) {
+            for (const char character : alphabet) {
+                std::string name = ending;
+                name[place] = character;
+                if (name != ending) {
+                    names.push_back(name);
+                }
+            }
+        }
+    }
+    return names;
+}
+
+using table_sets = std::set<std::set<std::string>>;
+
+// Whatever snag-code reads, its --check lists exactly the sets of tables
+// that the library cannot tell apart, each under an identity by which the
+// library finds every one of them.
+TEST(SharedIdentity, CheckListsWhatTheLibraryCannotTellApart) {
+    const std::vector<std::string> names = names_around("JCu9");
+    std::vector<std::vector<std::string>> classes;
+    for (const std::string &name : names) {
+        auto same = classes.begin();
+        while (same != classes.end() && library_tells_apart(same->front(), name)) {
+            ++same;
+        }
+        if (same == classes.end()) {
+            classes.push_back({name});
+        } else {
+            same->push_back(name);
+        }
+    }
+    table_sets expected;
+    std::size_t alone = 0;
+    for (const auto &same : classes) {
+        if (same.size() > 1) {
+            expected.emplace(same.begin(), same.end());
+        } else {
+            ++alone;
+        }
+    }
+    // The names hold both kinds, or the comparison below proves little.
+    ASSERT_FALSE(expected.empty());
+    ASSERT_GT(alone, 0U);
+
+    const snag_test::scratch_dir folder;
+    for (const std::string &name : names) {
+        snag_test::write_file(folder.file(name + ".errors"), "table " + name + "\nA \"a\"\n");
+    }
+    const auto run = run_code({"--check", "-d", folder.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::set<std::string>> listed;
+    for (const std::string &line : lines_of(run.out)) {
+        const auto fields = fields_of(line);
+        ASSERT_EQ(fields.size(), 3U) << line;
+        EXPECT_EQ(fields[2], folder.file(fields[1] + ".errors"));
+        listed[fields[0]].insert(fields[1]);
+    }
+    table_sets found;
+    for (const auto &[identity, tables] : listed) {
+        const error_code value = std::strtoll(identity.c_str(), nullptr, 16);
+        for (const std::string &table : tables) {
+            const error_code base = snag_test::base_of(table);
+            EXPECT_TRUE(last_answers(base, value, base)) << identity << " " << table;
+        }
+        found.insert(tables);
+    }
+    EXPECT_EQ(found, expected);
+}
+
+std::string warning_of(const std::string &tables, const std::string &processes) {
+    return "snag-code: warning: tables " + tables +
+           " share the identity 0x3BFE00, so the library cannot tell them apart: in a process "
+           "that registers " +
+           processes + "\n";
+}
+
+const std::string two_warning = warning_of("JCu9 (" + jcu9_file + ") and CCu9 (" + ccu9_file + ")",
+                                           "both, the one registered last answers for both");
+const std::string three_warning =
+    warning_of("CCu9 (" + ccu9_file + "), Cu9 (" + cu9_file + ") and JCu9 (" + jcu9_file + ")",
+               "several, the one registered last answers for all of them");
+
+// A code of a shared identity has a line through each table, with its file;
+// it is explained when one of them explains it.
+TEST(SharedIdentity, ExplainsACodeThroughEveryTableOfItsIdentity) {
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        int status;
+        std::vector<std::string> out;
+        std::string err;
+    } cases[] = {
+        {"two tables",
+         {"-f", jcu9_file, "-f", ccu9_file, std::to_string(jcu9)},
+         0,
+         {line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file,
+          line(jcu9, "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_file},
+         two_warning},
+        {"an offset that one of them has",
+         {"-f", jcu9_file, "-f", ccu9_file, std::to_string(jcu9 + 1)},
+         0,
+         {line(jcu9 + 1, "JCu9", 1, "J_TWO", "two of JCu9") + "\t" + jcu9_file,
+          line(jcu9 + 1, "CCu9", 1, "-", error_message(jcu9 + 1)) + "\t" + ccu9_file},
+         two_warning},
+        {"an offset that none has",
+         {"-f", jcu9_file, "-f", ccu9_file, std::to_string(jcu9 + 2)},
+         1,
+         {line(jcu9 + 2, "JCu9", 2, "-", error_message(jcu9 + 2)) + "\t" + jcu9_file,
+          line(jcu9 + 2, "CCu9", 2, "-", error_message(jcu9 + 2)) + "\t" + ccu9_file},
+         two_warning},
+        {"three tables, and a code of another identity",
+         {"-d", shared, std::to_string(jcu9), "2"},
+         0,
+         {line(jcu9, "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_file,
+          line(jcu9, "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_file,
+          line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file,
+          line(2, "errno", 2, "ENOENT", std::strerror(2))},
+         three_warning},
+        {"search",
+         {"-d", shared, "--search", "one of"},
+         0,
+         {line(snag_test::base_of("CCu9"), "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_file,
+          line(snag_test::base_of("Cu9"), "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_file,
+          line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file},
+         three_warning},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = run_code(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(lines_of(run.out), c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+std::string text_of(const std::map<std::string, snag_test::json_value> &object,
+                    const std::string &member) {
+    const auto found = object.find(member);
+    return found != object.end() && std::holds_alternative<std::string>(found->second)
+               ? std::get<std::string>(found->second)
+               : "<no text>";
+}
+
+TEST(SharedIdentity, WritesTheTablesAndFilesAsJson) {
+    const auto codes = run_code({"--json", "-d", shared, std::to_string(jcu9)});
+    EXPECT_EQ(codes.status, 0);
+    const auto check = run_code({"--json", "--check", "-d", shared});
+    EXPECT_EQ(check.status, 1);
+    const struct {
+        std::string table;
+        std::string name;
+        std::string file;
+    } expected[] = {
+        {"CCu9", "C_ONE", ccu9_file}, {"Cu9", "U_ONE", cu9_file}, {"JCu9", "J_ONE", jcu9_file}};
+    const auto code_lines = lines_of(codes.out);
+    const auto check_lines = lines_of(check.out);
+    ASSERT_EQ(code_lines.size(), std::size(expected));
+    ASSERT_EQ(check_lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].table);
+        const auto code = snag_test::parse_flat_object(code_lines[i]);
+        ASSERT_TRUE(code) << code_lines[i];
+        EXPECT_EQ(std::get<long long>(code->at("code")), jcu9);
+        EXPECT_EQ(text_of(*code, "table"), expected[i].table);
+        EXPECT_EQ(text_of(*code, "name"), expected[i].name);
+        EXPECT_EQ(text_of(*code, "file"), expected[i].file);
+        const auto table = snag_test::parse_flat_object(check_lines[i]);
+        ASSERT_TRUE(table) << check_lines[i];
+        EXPECT_EQ(std::get<long long>(table->at("identity")), 0x3BFE00);
+        EXPECT_EQ(text_of(*table, "hex"), "0x3BFE00");
+        EXPECT_EQ(text_of(*table, "table"), expected[i].table);
+        EXPECT_EQ(text_of(*table, "file"), expected[i].file);
+        EXPECT_EQ(table->size(), 4U);
+    }
+}
+
+// --check reads the descriptions from where the codes would, and fails only
+// for tables that share an identity: two descriptions of one table are no
+// such set, however they differ.
+TEST(SharedIdentity, CheckFailsForSharedIdentitiesAlone) {
+    const std::string fixtures = SNAG_CODE_FIXTURES;
+    const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
+    const std::string listed = "0x3BFE00\tCCu9\t" + ccu9_file + "\n0x3BFE00\tCu9\t" + cu9_file +
+                               "\n0x3BFE00\tJCu9\t" + jcu9_file + "\n";
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"a folder", {"--check", "-d", shared}, {}, 1, listed, ""},
+        {"files",
+         {"--check", "-f", ccu9_file, "-f", jcu9_file},
+         {},
+         1,
+         "0x3BFE00\tCCu9\t" + ccu9_file + "\n0x3BFE00\tJCu9\t" + jcu9_file + "\n",
+         ""},
+        {"the path", {"--check"}, {"SNAG_ERRORS_PATH=" + shared}, 1, listed, ""},
+        {"tables apart",
+         {"--check", "-f", SNAG_CODE_EXAMPLES "/copy.errors", "-f", disk_errors, "-f", jcu9_file},
+         {},
+         0,
+         "",
+         ""},
+        {"one table twice, alike",
+         {"--check", "-f", SNAG_CODE_EXAMPLES "/copy.errors", "-d", fixtures + "/first"},
+         {},
+         0,
+         "",
+         ""},
+        {"one table twice, differently",
+         {"--check", "-f", disk_errors, "-d", fixtures + "/other"},
+         {},
+         0,
+         "",
+         "snag-code: warning: " + fixtures +
+             "/other/disk.errors describes table disk (0x7A3B6500) differently from " +
+             disk_errors + "; it is ignored\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = run_code(c.arguments, c.environment);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    const auto usage = run_code({"--check", "2"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
+              "snag-code: --check takes no code or word");
+}
+
+// --name tells which known tables a table of that name would share its
+// identity with, on standard error, and still prints the base alone.
+TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
+    const auto shares = [](const std::string &table, const std::string &file,
+                           const std::string &name) {
+        return "snag-code: warning: table " + table + " (" + file +
+               ") shares the identity 0x3BFE00 of " + name +
+               ", so the library cannot tell them apart\n";
+    };
+    const struct {
+        std::string name;
+        std::string err;
+    } cases[] = {
+        {"ACu9", shares("CCu9", ccu9_file, "ACu9") + shares("Cu9", cu9_file, "ACu9") +
+                     shares("JCu9", jcu9_file, "ACu9")},
+        {"JCu9", shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") +
+                     "snag-code: warning: table JCu9 is described already in " + jcu9_file + "\n"},
+        {"JCu8", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = run_code({"-d", shared, "--name", c.name});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(fields_of(run.out).front(), c.name);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+} // namespace
