@@ -5,6 +5,7 @@
 #include "json.h"
 #include "read_file.h"
 #include "scratch_dir.h"
+#include "special_files.h"
 #include "table_base.h"
 
 #include <snag.h>
@@ -306,7 +307,8 @@ class scanned_folder {
                      static_cast<off_t>(snag_tools::max_description_size) + 1) != 0 ||
             mkfifo(file("evil.errors").c_str(), 0644) != 0 ||
             symlink("/dev/zero", file("zero.errors").c_str()) != 0 ||
-            symlink("missing.errors", file("broken.errors").c_str()) != 0) {
+            symlink("missing.errors", file("broken.errors").c_str()) != 0 ||
+            !snag_test::make_socket(file("s.errors"))) {
             throw std::runtime_error("cannot make the folder's files");
         }
     }
