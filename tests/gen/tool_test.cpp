@@ -4,6 +4,7 @@
 #include "output_files.h"
 #include "read_file.h"
 #include "scratch_dir.h"
+#include "special_files.h"
 #include "table_base.h"
 #include "tool_run.h"
 
@@ -17,10 +18,8 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -526,26 +525,12 @@ struct special_file {
     std::string reason;
 };
 
-bool make_socket(const fs::path &path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = path.string();
-    if (fd < 0 || name.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    name.copy(address.sun_path, name.size());
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return bound;
-}
-
 const std::string not_regular = "it is not a regular file";
 const std::string link_not_regular = "it is a symbolic link, and not to a regular file";
 
 const special_file special_files[] = {
     {"FIFO", [](const fs::path &p) { return mkfifo(p.c_str(), 0644) == 0; }, not_regular},
-    {"socket", make_socket, not_regular},
+    {"socket", snag_test::make_socket, not_regular},
     // A null device of the test's own, where one may be made.
     {"device node",
      [](const fs::path &p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
