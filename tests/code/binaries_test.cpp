@@ -156,14 +156,16 @@ TEST(SnagCodeBinaries, ReadsAProgramWhoseFileWasReplacedOrDeleted) {
 }
 
 TEST(SnagCodeBinaries, ReadsTheBinariesOfEveryKindOfBuild) {
-    // Static and linked with --gc-sections; with LTO; a shared library.
+    // Static and linked with --gc-sections; with LTO; a shared library with
+    // two tables.
     for (const std::string kind : {"static", "lto"}) {
         SCOPED_TRACE(kind);
         expect_explained_as_by_files({"--binary", (binaries / kind).string()}, {"-f", disk_errors},
                                      codes_of(disk_base, disk_entries));
     }
-    expect_explained_as_by_files({"--binary", SNAG_CODE_PLUGIN}, {"-f", plugin_errors},
-                                 codes_of(plug_base, plug_entries));
+    expect_explained_as_by_files(
+        {"--binary", SNAG_CODE_PLUGIN}, {"-f", plugin_errors, "-f", disk_errors},
+        joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
 }
 
 TEST(SnagCodeBinaries, ReadsAArch64BinariesOfEitherByteOrder) {
