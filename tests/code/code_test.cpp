@@ -5,6 +5,7 @@
 #include "json.h"
 #include "read_file.h"
 #include "scratch_dir.h"
+#include "special_files.h"
 #include "table_base.h"
 
 #include <snag.h>
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace snag_code_test;
+using snag_test::write_file;
 
 const std::string fixtures = SNAG_CODE_FIXTURES;
 const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
@@ -281,30 +283,27 @@ TEST(SnagCode, PrintsItsVersion) {
 class scanned_folder {
   public:
     scanned_folder() {
-        write("good.errors", "table copy\nprefix COPY_\nDISK_FULL \"Disk full\"\n");
+        write_file(file("good.errors"), "table copy\nprefix COPY_\nDISK_FULL \"Disk full\"\n");
         // Read, it would describe copy differently and explain hid.
-        write(".hidden.errors", "table copy\nprefix HIDDEN_\nFULL \"Hidden\"\n");
-        write(".hid.errors", "table hid\nA \"a\"\n");
-        write("bad.errors", "table disk\nA \"a\"\nA \"b\"\n");
-        write("huge.errors", "");
+        write_file(file(".hidden.errors"), "table copy\nprefix HIDDEN_\nFULL \"Hidden\"\n");
+        write_file(file(".hid.errors"), "table hid\nA \"a\"\n");
+        write_file(file("bad.errors"), "table disk\nA \"a\"\nA \"b\"\n");
+        write_file(file("huge.errors"), "");
         if (truncate(file("huge.errors").c_str(),
                      static_cast<off_t>(snag_tools::max_description_size) + 1) != 0 ||
             mkfifo(file("evil.errors").c_str(), 0644) != 0 ||
             symlink("/dev/zero", file("zero.errors").c_str()) != 0 ||
-            symlink("missing.errors", file("broken.errors").c_str()) != 0) {
+            symlink("missing.errors", file("broken.errors").c_str()) != 0 ||
+            !snag_test::make_socket(file("s.errors"))) {
             throw std::runtime_error("cannot make the folder's files");
         }
     }
 
-    std::string path() const { return scratch_.path().string(); }
-    std::string file(const std::string &name) const { return scratch_.file(name); }
+    std::string path() const { return dir_.path().string(); }
+    std::string file(const std::string &name) const { return dir_.file(name); }
 
   private:
-    void write(const std::string &name, const std::string &contents) const {
-        snag_test::write_file(file(name), contents);
-    }
-
-    snag_test::scratch_dir scratch_;
+    snag_test::scratch_dir dir_;
 };
 
 TEST(SnagCode, PassesOverWhatItCannotUseInAScannedFolder) {

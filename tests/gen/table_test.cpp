@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <iterator>
 #include <libintl.h>
 #include <string>
@@ -49,7 +50,7 @@ const expected_message expected_messages[] = {
     EXPECTED(DISK_EMPTY, disk_errc::empty, ""),
     EXPECTED(DISK_FULL_AGAIN, disk_errc::full_again, "Disk full"),
     EXPECTED(REWINDING, tape_errc::rewinding, "Rewinding"),
-    EXPECTED(END_OF_TAPE, tape_errc::end_of_tape, "End of tape"),
+    EXPECTED(AT_END, tape_errc::at_end, "End of tape"),
 };
 #undef EXPECTED
 
@@ -84,7 +85,7 @@ TEST(GeneratedTable, HoldsItsNameAndEveryEntry) {
     EXPECT_EQ(error_table_disk.count + error_table_tape.count,
               static_cast<int32_t>(std::size(expected_messages)));
     EXPECT_EQ(DISK_FULL, ERROR_TABLE_BASE_disk);
-    EXPECT_EQ(END_OF_TAPE, ERROR_TABLE_BASE_tape + 1);
+    EXPECT_EQ(AT_END, ERROR_TABLE_BASE_tape + 1);
 }
 
 TEST(GeneratedTable, EveryMessageThroughErrorMessage) {
@@ -101,7 +102,7 @@ TEST(GeneratedTable, EveryMessageThroughErrorCode) {
         EXPECT_EQ(expected.error, libsnag::make_error_code(expected.code));
         EXPECT_EQ(expected.error.message(), expected.text) << std::hex << expected.code;
     }
-    std::error_code code = tape_errc::end_of_tape;
+    std::error_code code = tape_errc::at_end;
     EXPECT_EQ(&code.category(), &libsnag::category());
     EXPECT_LT(code.value(), 0); // bit 31 of tape's codes is set
 }
@@ -111,9 +112,8 @@ TEST(GeneratedTable, NamesEveryCode) {
         EXPECT_STREQ(name_of(expected.code), expected.name) << std::hex << expected.code;
     }
     // Neither table's function names the other's codes, or codes beside its own.
-    for (const error_code code :
-         {error_code{0}, DISK_FULL - 1, DISK_FULL_AGAIN + 1, ERROR_TABLE_BASE_tape + 2,
-          error_code{-1}, DISK_FULL + (error_code{1} << 32)}) {
+    for (const error_code code : {error_code{0}, DISK_FULL - 1, DISK_FULL_AGAIN + 1,
+                                  ERROR_TABLE_BASE_tape + 2, error_code{-1}}) {
         EXPECT_EQ(disk_error_name(code), nullptr) << std::hex << code;
     }
     EXPECT_EQ(tape_error_name(DISK_FULL), nullptr);
@@ -130,6 +130,32 @@ TEST(GeneratedTable, NamesEveryEnumerator) {
         EXPECT_EQ(shown, expected.name) << std::hex << code;
     }
     EXPECT_EQ(name(static_cast<disk_errc>(DISK_FULL_AGAIN + 1)), "");
+}
+
+// A code that went through other hands may carry other bits above 31, or
+// come back sign-extended from a 32-bit int (tape's base has bit 31 set):
+// error_message still finds its table by the identity bits, and so do both
+// name functions.
+TEST(GeneratedTable, NamesCodesAsTheLibraryFindsThem) {
+    registered_tables registered;
+    for (const expected_message &expected : expected_messages) {
+        const error_code code = expected.code;
+        const bool of_tape = code >= ERROR_TABLE_BASE_tape;
+        for (const error_code carried :
+             {code | (error_code{1} << 32), code ^ (error_code{0x5A} << 40), code | INT64_MIN,
+              static_cast<error_code>(static_cast<std::int32_t>(code))}) {
+            SCOPED_TRACE(std::to_string(carried));
+            EXPECT_STREQ(error_message(carried), expected.text);
+            EXPECT_STREQ(name_of(carried), expected.name);
+            EXPECT_EQ(of_tape ? name(static_cast<tape_errc>(carried))
+                              : name(static_cast<disk_errc>(carried)),
+                      expected.name);
+        }
+    }
+    // Beyond the count, with bits above 31 set, there is still no name.
+    const error_code beyond = (DISK_FULL_AGAIN + 1) | (error_code{1} << 32);
+    EXPECT_EQ(disk_error_name(beyond), nullptr);
+    EXPECT_EQ(name(static_cast<disk_errc>(beyond)), "");
 }
 
 // Both headers of descriptions whose file names differ only in '-' and '_'

@@ -4,6 +4,7 @@
 #include "output_files.h"
 #include "read_file.h"
 #include "scratch_dir.h"
+#include "special_files.h"
 #include "table_base.h"
 #include "tool_run.h"
 
@@ -17,10 +18,8 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,8 +42,8 @@ std::set<std::string> files_in(const fs::path &dir) {
 }
 
 // Runs snag-gen in dir with arguments, without a SOURCE_DATE_EPOCH of the
-// test's own environment unless environment gives one.
-// Also runs before_exec in the child, just before snag-gen.
+// test's own environment unless environment gives one; before_exec runs in
+// the child just before snag-gen.
 snag_test::tool_run run_tool(const fs::path &dir, const std::vector<std::string> &arguments,
                              std::vector<std::string> environment = {},
                              const std::function<void()> &before_exec = {}) {
@@ -110,7 +109,7 @@ TEST(SnagGen, ReadsCrLfLinesAsLfLines) {
 std::string entries(int count) {
     std::string text = "table big\n";
     for (int i = 0; i < count; ++i) {
-        text += "E" + std::to_string(i) + " \"entry " + std::to_string(i) + "\"\n";
+        text += "N" + std::to_string(i) + " \"entry " + std::to_string(i) + "\"\n";
     }
     return text;
 }
@@ -248,7 +247,7 @@ const bad_input bad_inputs[] = {
     {"a name of the C++ header", "table t\nname \"a\"\n",
      "2: identifier 'name' is the generated code's C++ name function"},
     {"the C++ include guard", "table t\nERROR_TABLE_t_HPP \"a\"\n",
-     "2: identifier 'ERROR_TABLE_t_HPP' is the generated code's include guard of the C++ header"},
+     "2: identifier 'ERROR_TABLE_t_HPP' is of errno.h's family (E and a digit or capital letter)"},
 };
 
 // Each bad input is reported with its line, fails, and leaves every file as
@@ -526,26 +525,12 @@ struct special_file {
     std::string reason;
 };
 
-bool make_socket(const fs::path &path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = path.string();
-    if (fd < 0 || name.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    name.copy(address.sun_path, name.size());
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return bound;
-}
-
 const std::string not_regular = "it is not a regular file";
 const std::string link_not_regular = "it is a symbolic link, and not to a regular file";
 
 const special_file special_files[] = {
     {"FIFO", [](const fs::path &p) { return mkfifo(p.c_str(), 0644) == 0; }, not_regular},
-    {"socket", make_socket, not_regular},
+    {"socket", snag_test::make_socket, not_regular},
     // A null device of the test's own, where one may be made.
     {"device node",
      [](const fs::path &p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
@@ -679,6 +664,67 @@ TEST(SnagGen, FailsWhenStandardOutputCannotBeWritten) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "snag-gen: cannot write the standard output: No space left on device\n");
     }
+}
+
+// Every template that snag-gen writes passes msgfmt --check: messages with
+// every control byte that a template can hold, and non-ASCII header fields.
+// What no template can hold is refused.
+TEST(SnagGen, WritesTemplatesThatMsgfmtTakes) {
+#ifndef SNAG_MSGFMT
+    GTEST_SKIP() << "msgfmt was not found";
+#else
+    scratch_dir scratch;
+    std::string description = "table x\n";
+    for (int byte = 1; byte < 0x20; ++byte) {
+        if (byte != 0x04 && byte != '\n') {
+            description += "C" + std::to_string(byte) + " \"a" +
+                           std::string(1, static_cast<char>(byte)) + "b\"\n";
+        }
+    }
+    description += "DEL \"a\x7F"
+                   "b\"\nLINES \"\\nfirst\\nsecond\\n\"\nUTF8 \"\xC3\xA9 \xE2\x82\xAC\"\n";
+    write_file(scratch.path() / "x.errors", description);
+    const auto run =
+        run_tool(scratch.path(), {"x.errors", "--pot", "x.pot", "--package", "caf\xC3\xA9",
+                                  "--package-version", "1.0 \xE2\x82\xAC"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    snag_test::child_options quiet;
+    quiet.before_exec = [] {
+        const int fd = open("/dev/null", O_WRONLY);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+    };
+    const auto check = snag_test::run_captured(
+        {SNAG_MSGFMT}, {"--check", "-o", "/dev/null", (scratch.path() / "x.pot").string()}, quiet);
+    EXPECT_EQ(check.status, 0) << check.standard_error;
+
+    const struct {
+        std::string contents;
+        std::vector<std::string> options;
+        std::string first_line;
+    } refused[] = {
+        {"table x\nA \"a\"\nB \"a\x04"
+         "b\"\n",
+         {},
+         "x.errors:3: message holds byte 0x04, which gettext takes for the end of a context"},
+        {"table x\nA \"a\"\n", {"--package", "caf\xE9"}, "snag-gen: --package is not valid UTF-8"},
+        {"table x\nA \"a\"\n",
+         {"--package", "p", "--package-version", "\xC0\xAF"},
+         "snag-gen: --package-version is not valid UTF-8"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.first_line);
+        scratch_dir bad;
+        write_file(bad.path() / "x.errors", r.contents);
+        std::vector<std::string> arguments = {"x.errors", "--pot", "x.pot"};
+        arguments.insert(arguments.end(), r.options.begin(), r.options.end());
+        const auto refusal = run_tool(bad.path(), arguments);
+        EXPECT_EQ(refusal.status, 2);
+        EXPECT_EQ(refusal.err.substr(0, refusal.err.find('\n')), r.first_line);
+        EXPECT_EQ(files_in(bad.path()), std::set<std::string>{"x.errors"});
+    }
+#endif
 }
 
 } // namespace

@@ -228,6 +228,13 @@ class description_parser {
                             generated.what);
             }
         }
+        if (is_errno_family(name)) {
+            reader.fail("identifier " + quoted(name) +
+                        " is of errno.h's family (E and a digit or capital letter)");
+        }
+        if (is_header_macro(name)) {
+            reader.fail("identifier " + quoted(name) + " is a macro of the C or C++ library");
+        }
         const auto [first, inserted] = lines_of_identifiers_.try_emplace(name, line);
         if (!inserted) {
             reader.fail("duplicate identifier " + quoted(identifier) + " (first on line " +

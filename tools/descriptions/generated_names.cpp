@@ -6,6 +6,7 @@
 namespace snag_tools {
 
 const char *const code_parameter = "code";
+const char *const code_type = "error_code";
 
 std::string base_macro(std::string_view table) {
     return "ERROR_TABLE_BASE_" + std::string(table);
@@ -65,7 +66,7 @@ std::vector<generated_name> generated_cxx_names(std::string_view table) {
         {"is_error_code_enum", "C++ trait"},
         {"true_type", "C++ trait"},
         {"make_error_code", "C++ function"},
-        {"error_code", "C++ type"},
+        {code_type, "C++ type"},
         {"string_view", "C++ type"},
         {"name", "C++ name function"},
     };

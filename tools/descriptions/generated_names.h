@@ -23,6 +23,9 @@ std::string include_guard(std::string_view table, std::string_view extension);
 // The parameter of the name functions.
 extern const char *const code_parameter;
 
+// The type of the codes, which every code macro names: ((error_code)0x...).
+extern const char *const code_type;
+
 struct generated_name {
     std::string name;
     const char *what; // "base macro", "table object", ...

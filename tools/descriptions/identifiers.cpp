@@ -190,6 +190,14 @@ constexpr std::string_view library_names[] = {
 
 constexpr std::string_view library_macro_prefix = "SNAG_";
 
+constexpr std::string_view header_macros[] = {
+#include "header_macros.inc"
+};
+
+bool is_capital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
 bool begins_with(std::string_view name, std::string_view start) {
     return name.substr(0, start.size()) == start;
 }
@@ -222,8 +230,20 @@ bool is_keyword(std::string_view name) {
 }
 
 bool is_reserved(std::string_view name) {
-    return name.size() >= 2 && name[0] == '_' &&
-           (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+    return (name.size() >= 2 && name[0] == '_' && is_capital(name[1])) ||
+           name.find("__") != std::string_view::npos;
+}
+
+bool is_errno_family(std::string_view name) {
+    return name.size() >= 2 && name[0] == 'E' && (is_digit(name[1]) || is_capital(name[1]));
+}
+
+bool is_header_macro(std::string_view name) {
+    constexpr std::string_view locale_prefix = "LC_";
+    return std::find(std::begin(header_macros), std::end(header_macros), name) !=
+               std::end(header_macros) ||
+           (begins_with(name, locale_prefix) && name.size() > locale_prefix.size() &&
+            is_capital(name[locale_prefix.size()]));
 }
 
 } // namespace snag_tools

@@ -14,8 +14,9 @@ bool is_c_identifier(std::string_view name);
 // ones cannot be an enumerator's.
 bool is_keyword(std::string_view name);
 
-// Names beginning with two underscores, or with an underscore and a capital,
-// belong to the compiler and its library.
+// Names beginning with an underscore and a capital, or holding two
+// underscores anywhere (which C++ reserves too), belong to the compiler and
+// its library.
 bool is_reserved(std::string_view name);
 
 // Declared by snag.h (which keeps the prefix SNAG_ for its macros) or by the
@@ -23,5 +24,17 @@ bool is_reserved(std::string_view name);
 // or, by the C standard's reservations for <stdint.h>, in the future: a macro
 // of that name would break the code that follows it.
 bool is_library_name(std::string_view name);
+
+// errno.h's family: E and a digit or a capital letter, which the C standard
+// reserves for the macros of errno.h (EOF and EXIT_SUCCESS are of it too).
+bool is_errno_family(std::string_view name);
+
+// A macro of the headers that programs include before the generated code
+// (errno.h, limits.h, stdio.h, stdlib.h, string.h, and for C++ also
+// <string>, <system_error>, <cstdio>) in C or C++, strict or GNU modes, as
+// this build's compilers define them; or of locale.h's family, LC_ and a
+// capital letter, which the C++ headers bring in. Defining one again breaks
+// the build, and a lower-case one (errno, stdin, unix) is no enumerator.
+bool is_header_macro(std::string_view name);
 
 } // namespace snag_tools

@@ -17,7 +17,7 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 std::string define(const std::string &macro, std::size_t width, error_code value) {
-    return "#define " + padded(macro, width) + " ((error_code)" + hex(value) + ")\n";
+    return "#define " + padded(macro, width) + " ((" + code_type + ")" + hex(value) + ")\n";
 }
 
 // The record of the description in a section of its own, for snag-code to
@@ -53,7 +53,7 @@ std::string record_definition(const table_description &description) {
 
 std::string c_header(const generation_input &generation) {
     const table_description &description = generation.description;
-    check_table_name_begins_identifiers(description);
+    check_table_name(description, generated_c_names(description.table));
     const std::string &table = description.table;
     const std::string guard = include_guard(table, ".h");
 
@@ -83,7 +83,7 @@ std::string c_source(const generation_input &generation) {
     const table_description &description = generation.description;
     const std::string &table = description.table;
     const std::string count = std::to_string(description.entries.size());
-    const std::string offset = std::string(code_parameter) + " - " + base_macro(table);
+    const std::string offset = offset_in_code(code_parameter);
 
     std::string text = c_first_line(generation);
     text += "#include \"" + generation.name + ".h\"\n\n";
@@ -101,7 +101,9 @@ std::string c_source(const generation_input &generation) {
     }
     text += "};\n\n";
     text += "const char *" + name_function(table) + "(error_code " + code_parameter + ") {\n";
-    text += "    if (" + std::string(code_parameter) + " < " + base_macro(table) + " || " + offset +
+    text += "    /* As error_message finds the table of a code: by its identity bits, and an\n"
+            "       offset below the count. */\n";
+    text += "    if (" + identity_differs(code_parameter, table) + " || " + offset +
             " >= " + count + ") {\n        return NULL;\n    }\n";
     text += "    return " + names_array(table) + "[" + offset + "];\n}\n";
     if (generation.embed) {

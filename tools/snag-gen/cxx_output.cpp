@@ -5,6 +5,7 @@
 // come before the C header, so that its macros reach only the code below.
 #include "generation.h"
 #include "identifiers.h"
+#include "shown.h"
 
 #include <string>
 #include <unordered_map>
@@ -33,8 +34,8 @@ void check_macros(const table_description &description) {
         const std::string macro = code_macro(description, entry);
         for (const generated_name &name : names) {
             if (name.name == macro) {
-                throw description_error(entry.line, "identifier '" + macro +
-                                                        "' is the generated code's " + name.what);
+                throw description_error(entry.line, "identifier " + quoted(macro) +
+                                                        " is the generated code's " + name.what);
             }
         }
     }
@@ -55,16 +56,25 @@ std::vector<std::string> enumerators_of(const table_description &description) {
         std::string enumerator = enumerator_of(entry.identifier);
         const auto [first, inserted] = entries_of_enumerators.try_emplace(enumerator, &entry);
         if (!inserted) {
-            throw description_error(entry.line, "identifier '" + entry.identifier +
-                                                    "' gives the same C++ enumerator '" +
-                                                    enumerator + "' as '" +
-                                                    first->second->identifier + "' on line " +
-                                                    std::to_string(first->second->line));
+            throw description_error(entry.line,
+                                    "identifier " + quoted(entry.identifier) +
+                                        " gives the same C++ enumerator " + quoted(enumerator) +
+                                        " as " + quoted(first->second->identifier) + " on line " +
+                                        std::to_string(first->second->line));
         }
         if (macros.count(enumerator) != 0) {
-            throw description_error(entry.line, "C++ enumerator '" + enumerator +
-                                                    "' is also the name of a macro; use a prefix "
+            throw description_error(entry.line, "C++ enumerator " + quoted(enumerator) +
+                                                    " is also the name of a macro; use a prefix "
                                                     "or upper-case identifiers");
+        }
+        if (is_header_macro(enumerator)) {
+            throw description_error(entry.line, "C++ enumerator " + quoted(enumerator) +
+                                                    " is a macro of the C or C++ library");
+        }
+        // Inside the enum, it would hide the type of the code macros.
+        if (enumerator == code_type) {
+            throw description_error(entry.line, "C++ enumerator " + quoted(enumerator) +
+                                                    " is the type of the code macros");
         }
         enumerators.push_back(std::move(enumerator));
     }
@@ -75,7 +85,7 @@ std::vector<std::string> enumerators_of(const table_description &description) {
 
 std::string cxx_header(const generation_input &generation) {
     const table_description &description = generation.description;
-    check_table_name_begins_identifiers(description);
+    check_table_name(description, {{enum_name(description.table), "C++ enum"}});
     check_macros(description);
     const std::string enum_type = enum_name(description.table);
     const std::vector<std::string> enumerators = enumerators_of(description);
@@ -99,8 +109,14 @@ std::string cxx_header(const generation_input &generation) {
     text += "    return libsnag::make_error_code(static_cast<error_code>(code));\n}\n\n";
     text += "/* The identifier of a code, such as \"" +
             code_macro(description, description.entries.front()) + "\"; empty for others. */\n";
-    text += "constexpr std::string_view name(" + enum_type + " code) noexcept {\n";
-    text += "    switch (code) {\n";
+    const std::string value = "static_cast<error_code>(" + std::string(code_parameter) + ")";
+    text +=
+        "constexpr std::string_view name(" + enum_type + " " + code_parameter + ") noexcept {\n";
+    text += "    /* As error_message finds the table of a code: by its identity bits. */\n";
+    text += "    if (" + identity_differs(value, description.table) +
+            ") {\n        return {};\n    }\n";
+    text += "    switch (static_cast<" + enum_type + ">(" + base_macro(description.table) + " + " +
+            offset_in_code(value) + ")) {\n";
     for (std::size_t i = 0; i < enumerators.size(); ++i) {
         text += "    case " + enum_type + "::" + enumerators[i] + ":\n        return \"" +
                 code_macro(description, description.entries[i]) + "\";\n";

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "generation.h"
 
+#include "codes.h"
+#include "identifiers.h"
+#include "shown.h"
+
 #include <cstdio>
 
 namespace snag_tools {
@@ -13,14 +17,42 @@ std::string code_macro(const table_description &description, const description_e
     return description.prefix + entry.identifier;
 }
 
-void check_table_name_begins_identifiers(const table_description &description) {
-    const char first = description.table.front();
+void check_table_name(const table_description &description,
+                      const std::vector<generated_name> &names) {
+    const std::string &table = description.table;
+    const auto fail = [&](const std::string &why) {
+        throw description_error(description.table_line, "table name " + quoted(table) + why);
+    };
+    const char first = table.front();
     if (first >= '0' && first <= '9') {
-        throw description_error(description.table_line,
-                                "table name '" + description.table +
-                                    "' begins with a digit, so it cannot begin the C function '" +
-                                    name_function(description.table) + "'");
+        fail(" begins with a digit, so it cannot begin the C function '" + name_function(table) +
+             "'");
     }
+    if (first == '_') {
+        fail(" begins with an underscore, which would make the C function '" +
+             name_function(table) + "' a name reserved for the compiler");
+    }
+    for (const generated_name &name : names) {
+        if (is_reserved(name.name)) {
+            fail(" makes the generated code's " + std::string(name.what) + " '" + name.name +
+                 "', a name reserved for the compiler");
+        }
+        if (is_library_name(name.name) || is_header_macro(name.name)) {
+            fail(" makes the generated code's " + std::string(name.what) + " '" + name.name +
+                 "', which snag.h or the C library declares");
+        }
+    }
+}
+
+std::string identity_differs(const std::string &code, const std::string &table) {
+    // The bits of any code that identity_of keeps.
+    const std::string identity_bits = hex(snag_internal::identity_of(~error_code{0}));
+    return "(" + code + " & " + identity_bits + ") != (" + base_macro(table) + " & " +
+           identity_bits + ")";
+}
+
+std::string offset_in_code(const std::string &code) {
+    return "(" + code + " & " + hex(snag_internal::offset_mask) + ")";
 }
 
 std::string hex(error_code code) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snag_tools {
 
@@ -41,7 +42,8 @@ std::string c_source(const generation_input &generation);
 // enumerators.
 std::string cxx_header(const generation_input &generation);
 
-// A gettext template (PO format) of the messages.
+// A gettext template (PO format) of the messages, which msgfmt --check
+// takes. Throws description_error for a message that no template can hold.
 std::string gettext_template(const generation_input &generation);
 
 // Shared by the generators.
@@ -49,8 +51,17 @@ std::string c_first_line(const generation_input &generation);
 std::string code_macro(const table_description &description, const description_entry &entry);
 std::string hex(error_code code);
 
-// Throws description_error when the table's name begins with a digit, since
-// it begins the names of functions and types.
-void check_table_name_begins_identifiers(const table_description &description);
+// C (and C++) expressions that find a code's table as the library does, by
+// the rule of codes.h: the code, an expression of type error_code, differs
+// from the table's base in its identity bits; the code's offset.
+std::string identity_differs(const std::string &code, const std::string &table);
+std::string offset_in_code(const std::string &code);
+
+// Throws description_error when the table's name cannot begin the generated
+// names: it begins with a digit, or with an underscore (which the C standard
+// reserves for names at file scope), or one of names is declared by snag.h
+// or the C library (the table name gives error_table_name).
+void check_table_name(const table_description &description,
+                      const std::vector<generated_name> &names);
 
 } // namespace snag_tools

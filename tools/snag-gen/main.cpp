@@ -6,6 +6,7 @@
 #include "read_file.h"
 #include "shown.h"
 #include "standard_output.h"
+#include "utf8.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,8 +49,12 @@ struct usage_error {
     std::string what;
 };
 
-// A header field of the template must stay one line of printable text.
+// A header field of the template must stay one line of printable text, in
+// the UTF-8 that the template's header declares.
 std::string field_value(std::string_view option, std::string value) {
+    if (!is_valid_utf8(value)) {
+        throw usage_error{std::string(option) + " is not valid UTF-8"};
+    }
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {

@@ -4,6 +4,7 @@
 // empty message has none, as the empty msgid is the header.
 #include "generation.h"
 #include "literals.h"
+#include "shown.h"
 
 #include <initializer_list>
 #include <string>
@@ -13,6 +14,10 @@
 namespace snag_tools {
 
 namespace {
+
+// What gettext puts between a message's context and its text; no template
+// may hold it.
+constexpr char context_separator = '\x04';
 
 struct pot_message {
     const std::string *text;
@@ -40,6 +45,11 @@ std::string gettext_template(const generation_input &generation) {
         const error_code this_code = code++;
         if (entry.text.empty()) {
             continue;
+        }
+        if (entry.text.find(context_separator) != std::string::npos) {
+            throw description_error(entry.line,
+                                    "message holds byte " + shown_byte(context_separator) +
+                                        ", which gettext takes for the end of a context");
         }
         const auto [found, inserted] = index_of_text.try_emplace(entry.text, messages.size());
         if (inserted) {

@@ -38,10 +38,12 @@ static const char *const error_names_disk[] = {
 };
 
 const char *disk_error_name(error_code code) {
-    if (code < ERROR_TABLE_BASE_disk || code - ERROR_TABLE_BASE_disk >= 14) {
+    /* As error_message finds the table of a code: by its identity bits, and an
+       offset below the count. */
+    if ((code & 0xFFFF00) != (ERROR_TABLE_BASE_disk & 0xFFFF00) || (code & 0xFF) >= 14) {
         return NULL;
     }
-    return error_names_disk[code - ERROR_TABLE_BASE_disk];
+    return error_names_disk[(code & 0xFF)];
 }
 
 /* The description of the table, for snag-code --binary and --pid. */

@@ -38,7 +38,11 @@ inline std::error_code make_error_code(disk_errc code) noexcept {
 
 /* The identifier of a code, such as "DISK_FULL"; empty for others. */
 constexpr std::string_view name(disk_errc code) noexcept {
-    switch (code) {
+    /* As error_message finds the table of a code: by its identity bits. */
+    if ((static_cast<error_code>(code) & 0xFFFF00) != (ERROR_TABLE_BASE_disk & 0xFFFF00)) {
+        return {};
+    }
+    switch (static_cast<disk_errc>(ERROR_TABLE_BASE_disk + (static_cast<error_code>(code) & 0xFF))) {
     case disk_errc::full:
         return "DISK_FULL";
     case disk_errc::not_ready:

@@ -1,0 +1,374 @@
+// SPDX-License-Identifier: MIT
+// Whatever snag-gen accepts compiles without a warning, after the headers
+// that programs include first, in C and C++, strict and GNU modes. The cases
+// are made here: every macro that the compilers define with those headers,
+// in each mode, is tried as an identifier (as it is, in lower and in upper
+// case, with a prefix and without), beside names at the edges of the rules;
+// whatever is accepted is generated and compiled.
+#include "child_process.h"
+#include "description.h"
+#include "generation.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using snag_tools::description_error;
+
+const std::string c_compiler = SNAG_C_COMPILER;
+const std::string cxx_compiler = SNAG_CXX_COMPILER;
+
+constexpr const char c_headers[] = "#include <errno.h>\n#include <stdio.h>\n#include <stdlib.h>\n"
+                                   "#include <string.h>\n#include <limits.h>\n";
+constexpr const char cxx_headers[] =
+    "#include <system_error>\n#include <string>\n#include <cstdio>\n";
+
+struct language_mode {
+    const std::string &compiler;
+    const char *standard;
+    bool cxx;
+};
+
+const language_mode modes[] = {
+    {c_compiler, "c99", false},      {c_compiler, "gnu11", false},  {cxx_compiler, "c++17", true},
+    {cxx_compiler, "gnu++17", true}, {cxx_compiler, "c++20", true},
+};
+
+using snag_test::contents_of;
+using snag_test::scratch_dir;
+using snag_test::write_file;
+
+// Starts the compiler on source with flags; its standard output goes to out.
+pid_t start_compiler(const language_mode &mode, const std::vector<std::string> &flags,
+                     const fs::path &source, const fs::path &out) {
+    std::vector<std::string> arguments = {"-std=" + std::string(mode.standard),
+                                          "-I" SNAG_INCLUDE_DIR};
+    arguments.insert(arguments.end(), flags.begin(), flags.end());
+    arguments.push_back(source.string());
+    snag_test::child_options options;
+    const std::string out_path = out.string();
+    options.before_exec = [out_path] {
+        const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0) {
+            _exit(126);
+        }
+    };
+    return snag_test::spawn(snag_test::command_of("", mode.compiler), arguments, options);
+}
+
+std::string headers_of(const language_mode &mode) {
+    return std::string(c_headers) + (mode.cxx ? cxx_headers : "");
+}
+
+// Every macro that the compiler defines after the headers, in each mode.
+std::set<std::string> header_macros(const fs::path &dir) {
+    std::set<std::string> names;
+    constexpr std::string_view define = "#define ";
+    for (const language_mode &mode : modes) {
+        const fs::path source =
+            dir / (std::string("macros-") + mode.standard + (mode.cxx ? ".cpp" : ".c"));
+        const fs::path out = source.string() + ".out";
+        write_file(source, headers_of(mode));
+        const int status = snag_test::wait_for(start_compiler(mode, {"-dM", "-E"}, source, out));
+        EXPECT_EQ(status, 0) << contents_of(out);
+        std::ifstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.compare(0, define.size(), define) == 0) {
+                const std::string name = line.substr(define.size());
+                names.insert(name.substr(0, name.find_first_of(" (")));
+            }
+        }
+    }
+    return names;
+}
+
+std::string lower(std::string text) {
+    for (char &c : text) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return text;
+}
+
+std::string upper(std::string text) {
+    for (char &c : text) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return text;
+}
+
+// Names at the edges of the rules and of the generated code.
+const char *const edge_names[] = {
+    "E",
+    "E_",
+    "Ea",
+    "EA",
+    "E1",
+    "e1",
+    "_a",
+    "a_",
+    "_",
+    "x",
+    "name",
+    "code",
+    "value",
+    "error_code",
+    "ERROR_CODE",
+    "error_table",
+    "std",
+    "libsnag",
+    "true_type",
+    "string_view",
+    "make_error_code",
+    "is_error_code_enum",
+    "unix",
+    "linux",
+    "i386",
+    "LC_",
+    "LC_X",
+    "LCX",
+    "DISK_FULL",
+    "delete",
+    "DELETE",
+    "int",
+    "SNAG_X",
+    "snag",
+    "static_cast",
+    "noexcept",
+    "switch",
+    "NULL",
+    "errno",
+    "FILE",
+    "import",
+    "module",
+    "final",
+    "override",
+    "assert",
+    "main",
+    "IMPORT",
+    "MODULE",
+    "size_t",
+    "ssize_t",
+};
+
+struct entry_case {
+    std::string prefix;
+    std::string identifier;
+};
+
+std::string description_of(const std::string &table, const std::string &prefix,
+                           const std::vector<std::string> &identifiers) {
+    std::string text = "table " + table + "\n";
+    if (!prefix.empty()) {
+        text += "prefix " + prefix + "\n";
+    }
+    for (const std::string &identifier : identifiers) {
+        text += identifier + " \"" + identifier + "\"\n";
+    }
+    return text;
+}
+
+struct generated_table {
+    std::string stem;
+    std::string header, source;
+    std::optional<std::string> cxx_header;
+};
+
+// The generated files of a description, the C++ header too when with_cxx,
+// or nothing when snag-gen refuses it (as it does: parsing, then each
+// generator, all of which may refuse).
+std::optional<generated_table> generated(const std::string &table, const std::string &contents,
+                                         bool with_cxx) {
+    try {
+        const snag_tools::table_description description = snag_tools::parse_description(contents);
+        const std::string stem = table + "_errors";
+        const snag_tools::generation_input input{description, "case.errors", stem};
+        generated_table files{stem, snag_tools::c_header(input), snag_tools::c_source(input), {}};
+        if (with_cxx) {
+            files.cxx_header = snag_tools::cxx_header(input);
+        }
+        return files;
+    } catch (const description_error &) {
+        return std::nullopt;
+    }
+}
+
+struct batch {
+    std::string table;
+    std::string prefix;
+    std::vector<std::string> identifiers;
+};
+
+// Compiles each generated table in every mode, all at once; returns what
+// failed, with the compiler's words.
+std::string compile_all(const fs::path &dir, const std::vector<generated_table> &tables) {
+    struct compile {
+        pid_t pid;
+        fs::path out;
+        std::string what;
+    };
+    std::vector<compile> compiles;
+    for (const generated_table &table : tables) {
+        write_file(dir / (table.stem + ".h"), table.header);
+        write_file(dir / (table.stem + ".c"), table.source);
+        if (table.cxx_header) {
+            write_file(dir / (table.stem + ".hpp"), *table.cxx_header);
+        }
+        for (const language_mode &mode : modes) {
+            // The C files after the headers; in C++, the C++ header too.
+            std::string unit = headers_of(mode) + "#include \"" + table.stem + ".c\"\n";
+            if (mode.cxx && table.cxx_header) {
+                unit += "#include \"" + table.stem + ".hpp\"\n";
+            }
+            const fs::path source =
+                dir / (table.stem + "-" + mode.standard + (mode.cxx ? ".cpp" : ".c"));
+            write_file(source, unit);
+            const fs::path out = source.string() + ".out";
+            compiles.push_back({start_compiler(mode,
+                                               {"-I" + dir.string(), "-Wall", "-Wextra", "-Werror",
+                                                "-c", "-o", "/dev/null"},
+                                               source, out),
+                                out, source.filename().string()});
+        }
+    }
+    std::string failures;
+    for (const compile &c : compiles) {
+        if (snag_test::wait_for(c.pid) != 0) {
+            failures += c.what + ":\n" + contents_of(c.out) + "\n";
+        }
+    }
+    return failures;
+}
+
+TEST(GeneratedCode, CompilesWhateverIsAccepted) {
+    scratch_dir scratch;
+    std::set<std::string> names = header_macros(scratch.path());
+    ASSERT_GT(names.size(), 100U) << "the compilers gave too few macros";
+    names.insert(std::begin(edge_names), std::end(edge_names));
+
+    std::vector<entry_case> cases;
+    for (const std::string &name : names) {
+        for (const std::string &identifier :
+             std::set<std::string>{name, lower(name), upper(name)}) {
+            for (const char *prefix : {"", "X_"}) {
+                cases.push_back({prefix, identifier});
+            }
+        }
+    }
+    // Each accepted case joins the first batch of its prefix that still
+    // generates with it; it must then follow an entry and precede another.
+    // Without --cxx, more is accepted: those batches are compiled apart.
+    std::vector<generated_table> tables;
+    for (const bool with_cxx : {false, true}) {
+        std::vector<batch> batches;
+        for (const entry_case &c : cases) {
+            const std::vector<std::string> alone = {"FIRST", c.identifier, "LAST"};
+            if (!generated("t", description_of("t", c.prefix, alone), with_cxx)) {
+                continue;
+            }
+            bool placed = false;
+            for (batch &b : batches) {
+                if (b.prefix != c.prefix || b.identifiers.size() + 1 >= snag_tools::max_entries) {
+                    continue;
+                }
+                std::vector<std::string> grown = b.identifiers;
+                grown.insert(grown.end() - 1, c.identifier);
+                if (generated(b.table, description_of(b.table, b.prefix, grown), with_cxx)) {
+                    b.identifiers = std::move(grown);
+                    placed = true;
+                    break;
+                }
+            }
+            if (!placed) {
+                // Tables zA, zB, ... and yA, yB, ...: names that no case is made of.
+                const std::string table =
+                    std::string(with_cxx ? "z" : "y") + static_cast<char>('A' + batches.size());
+                batches.push_back({table, c.prefix, alone});
+            }
+        }
+        ASSERT_LT(batches.size(), 26U);
+        for (const batch &b : batches) {
+            const auto table =
+                generated(b.table, description_of(b.table, b.prefix, b.identifiers), with_cxx);
+            ASSERT_TRUE(table) << b.table;
+            tables.push_back(*table);
+        }
+    }
+    // Table names at the edges, each with two entries.
+    for (const char *table : {"t", "Ab", "name", "code", "x_", "E", "snag", "std", "_", "_a"}) {
+        if (const auto generated_files =
+                generated(table, description_of(table, "", {"ONE", "TWO"}), true)) {
+            tables.push_back(*generated_files);
+        }
+    }
+    EXPECT_EQ(compile_all(scratch.path(), tables), "");
+}
+
+// What must be refused, and what must not, whether or not it would compile:
+// the rules themselves.
+TEST(GeneratedCode, RefusesByTheRules) {
+    const struct {
+        std::string table;
+        std::string prefix;
+        std::string identifier;
+        bool accepted;
+    } cases[] = {
+        {"t", "", "ENOENT", false},
+        {"t", "", "EOF", false},
+        {"t", "", "E2BIG", false},
+        {"t", "", "EZ", false},
+        {"t", "", "EXIT_SUCCESS", false},
+        {"t", "", "CHAR_BIT", false},
+        {"t", "", "PATH_MAX", false},
+        {"t", "", "BUFSIZ", false},
+        {"t", "", "errno", false},
+        {"t", "", "stdin", false},
+        {"t", "", "unix", false},
+        {"t", "", "linux", false},
+        {"t", "", "LC_ALL", false},
+        {"t", "", "LC_NEW", false},
+        {"t", "", "__x", false},
+        {"t", "", "_X", false},
+        // Enumerators: errno, linux, error_code.
+        {"t", "X_", "ERRNO", false},
+        {"t", "X_", "LINUX", false},
+        {"t", "X_", "ERROR_CODE", false},
+        {"t", "", "A__B", false},
+        {"x_", "", "ONE", false},
+        {"name", "", "ONE", false},
+        {"_", "", "ONE", false},
+        {"_a", "", "ONE", false},
+        {"t", "", "E", true},
+        {"t", "", "E_", true},
+        {"t", "", "Ea", true},
+        {"t", "X_", "e1", true},
+        {"t", "", "LC_", true},
+        {"t", "", "LCX", true},
+        {"t", "X_", "ENOENT", true},
+        {"t", "X_", "EOF", true},
+        {"t", "", "DISK_FULL", true},
+        {"Ab", "", "ONE", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table + " " + c.prefix + c.identifier);
+        EXPECT_EQ(
+            generated(c.table, description_of(c.table, c.prefix, {c.identifier, "LAST"}), true)
+                .has_value(),
+            c.accepted);
+    }
+}
+
+} // namespace
