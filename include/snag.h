@@ -142,7 +142,8 @@ translator_proc set_snag_gettext(translator_proc translator);
 /*
  * Registers a table at the head of _et_dynamic_list; the caller's record
  * must outlive the registration. Returns 0, ENOMEM, errno when the lock
- * fails, or EINVAL for a null table (nothing changes).
+ * fails, or EINVAL for a null table or one whose messages are null (nothing
+ * changes).
  */
 error_code add_error_table(const struct error_table *table) SNAG_NONNULL(1);
 
@@ -154,7 +155,8 @@ error_code remove_error_table(const struct error_table *table) SNAG_NONNULL(1);
 
 /*
  * Registers node->table as add_error_table does; the node stays the caller's.
- * A null node, or a node whose table is null, gives EINVAL.
+ * A null node, or a node whose table is null or has null messages, gives
+ * EINVAL.
  */
 error_code add_to_error_table(struct et_list *node) SNAG_NONNULL(1);
 

@@ -2,11 +2,12 @@
 // add_error_table, remove_error_table, add_to_error_table, init_error_table:
 // the only writers of the dynamic list. Every new node goes to the head.
 //
-// A null table is refused with EINVAL before anything changes: a node with a
-// null table would crash the next lookup of any table code. snag.h marks
-// these parameters nonnull for callers, but the library is built without
-// those attributes (see src/CMakeLists.txt), so the compiler cannot drop
-// these checks. Taking the list lock cannot fail: there is no lock error.
+// A null table, or one whose messages are null, is refused with EINVAL
+// before anything changes: the next lookup of any table code would crash on
+// the first, of the table's own codes on the second. snag.h marks these
+// parameters nonnull for callers, but the library is built without those
+// attributes (see src/CMakeLists.txt), so the compiler cannot drop these
+// checks. Taking the list lock cannot fail: there is no lock error.
 #include "combined_node.h"
 #include "process_lists/list_lock.h"
 #include "tables/trace.h"
@@ -43,7 +44,7 @@ int link_new_node(et_list *node, trace_choice trace) {
 } // namespace
 
 error_code add_error_table(const error_table *table) {
-    if (table == nullptr) {
+    if (table == nullptr || table->messages == nullptr) {
         return EINVAL;
     }
     auto *node = static_cast<et_list *>(std::malloc(sizeof(et_list)));

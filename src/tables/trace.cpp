@@ -14,14 +14,17 @@
 //   nothing is written twice after fork, and with O_APPEND the lines of
 //   several processes sharing one file stay whole;
 // - the descriptor is close-on-exec, so programs run later do not inherit
-//   it.
-// The two variables are written only by the setup and read only after
-// pthread_once has returned, which orders the reads after the writes.
+//   it, and closed when the library is unloaded, so that loading and
+//   unloading it again and again leaves no descriptor behind.
+// The flags are written only by the setup and read only after pthread_once
+// has returned, which orders the reads after the writes; the descriptor is
+// written once more, by the close at unload.
 #include "tables/trace.h"
 
 #include "codes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +51,7 @@ inline constexpr int open_flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_
 inline constexpr mode_t new_file_mode = 0666; // less the umask, as fopen makes files
 
 constinit std::uint32_t debug_flags = 0;
-constinit int debug_file = no_file;
+constinit std::atomic<int> debug_file{no_file};
 constinit pthread_once_t trace_once = PTHREAD_ONCE_INIT;
 
 // Any number strtoul takes with base 0, low 32 bits kept; anything else is 0.
@@ -83,13 +86,31 @@ int open_trace_file() {
     return open(terminal_path, open_flags, new_file_mode);
 }
 
+// The close at unload. A handler that a shared object registers with
+// atexit is run by glibc when dlclose unloads that object (and at exit, like
+// any other), and only once a file was opened is it registered: a process
+// without a trace pays nothing, and the library needs no static constructor
+// or destructor for it. (A destructor function would run at every unload and
+// exit, trace or not.) At exit, a line that another thread is still writing
+// is lost; should the handler find no memory, the descriptor stays open
+// until the process ends, as it did before.
+void close_trace_file() {
+    const int file = debug_file.exchange(no_file, std::memory_order_relaxed);
+    if (file != no_file) {
+        static_cast<void>(close(file));
+    }
+}
+
 void set_up_trace() {
     const int saved_errno = errno;
     debug_flags = flags_from_environment() & ~reserved_bit;
     if (debug_flags != 0) {
-        debug_file = open_trace_file();
-        if (debug_file == no_file) {
+        const int file = open_trace_file();
+        debug_file.store(file, std::memory_order_relaxed);
+        if (file == no_file) {
             debug_flags = 0;
+        } else {
+            static_cast<void>(std::atexit(close_trace_file));
         }
     }
     errno = saved_errno;
@@ -139,7 +160,8 @@ void write_trace_line(const trace_line &line) {
     // Errors are ignored: the trace never changes what a registration
     // reports, and a full pipe or terminal loses the line rather than wait.
     const int saved_errno = errno;
-    const ssize_t written = write(debug_file, line.text, line.length);
+    const ssize_t written =
+        write(debug_file.load(std::memory_order_relaxed), line.text, line.length);
     static_cast<void>(written);
     errno = saved_errno;
 }

@@ -170,7 +170,10 @@ class lookup_scene {
             table.messages.push_back(
                 texts_[input.choice(static_cast<unsigned>(texts_.size()))].c_str());
         }
-        table.record = {table.messages.data(), base, count};
+        // A table without entries still has an array: null messages are
+        // refused.
+        static const char *const no_entries[] = {nullptr};
+        table.record = {table.messages.empty() ? no_entries : table.messages.data(), base, count};
         ++table_count_;
 
         const unsigned where = input.choice(4); // static, dynamic, both, dynamic twice

@@ -222,30 +222,39 @@ T hidden(T value) {
     return kept;
 }
 
-TEST_F(Registration, NullTablesAreRefusedAndChangeNothing) {
+// A table without messages, which a lookup of its codes would read through.
+constexpr error_code no_texts_base = 256;
+const error_table without_messages{nullptr, no_texts_base, 2};
+et_list node_without_table{nullptr, nullptr};
+et_list node_without_messages{nullptr, &without_messages};
+
+TEST_F(Registration, NullTablesAndMessagesAreRefusedAndChangeNothing) {
     const error_table &existing = keep({demo_texts, demo, 3});
     ASSERT_EQ(add_error_table(&existing), 0);
-    et_list without_table{nullptr, nullptr};
     const struct {
         const char *call;
         error_code (*refused)();
     } calls[] = {
         {"add_error_table(null)",
          [] { return hidden(&add_error_table)(hidden<const error_table *>(nullptr)); }},
+        {"add_error_table(no messages)", [] { return add_error_table(&without_messages); }},
         {"remove_error_table(null)",
          [] { return hidden(&remove_error_table)(hidden<const error_table *>(nullptr)); }},
         {"add_to_error_table(null)",
          [] { return hidden(&add_to_error_table)(hidden<et_list *>(nullptr)); }},
+        {"add_to_error_table(no table)", [] { return add_to_error_table(&node_without_table); }},
+        {"add_to_error_table(no messages)",
+         [] { return add_to_error_table(&node_without_messages); }},
     };
     for (const auto &each : calls) {
         EXPECT_EQ(each.refused(), EINVAL) << each.call;
         EXPECT_EQ(dynamic_tables(), std::vector<const error_table *>{&existing}) << each.call;
     }
-    EXPECT_EQ(hidden(&add_to_error_table)(&without_table), EINVAL);
-    EXPECT_EQ(dynamic_tables(), std::vector<const error_table *>{&existing});
-    // Every table code is still looked up without touching a null table.
+    EXPECT_EQ(node_without_messages.next, nullptr);
+    // Every table code is still looked up without touching a null table or
+    // null messages.
     EXPECT_EQ(error_message(demo + 1), demo_texts[1]);
-    EXPECT_STREQ(error_message(256 + 1), "Unknown code A 1");
+    EXPECT_STREQ(error_message(no_texts_base + 1), "Unknown code A 1");
 }
 
 TEST_F(Registration, WorksInsideTheCallersBracketAndReleasesItsOwn) {
