@@ -29,7 +29,7 @@ install(FILES
 # (cmake/pkg_config_file.cmake says how).
 install(CODE "
   set(SNAG_PC_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/snag.pc.in\")
-  set(SNAG_PC_FILE \"${PROJECT_BINARY_DIR}/package/snag.pc\")
+  set(SNAG_PC_DIR \"${PROJECT_BINARY_DIR}/package/pkgconfig\")
   set(SNAG_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
   set(SNAG_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")

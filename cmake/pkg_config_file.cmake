@@ -8,8 +8,8 @@
 # may be moved and still work. An absolute libdir or includedir is written
 # as it is.
 #
-# Set by the install rule: SNAG_PC_TEMPLATE, SNAG_PC_FILE (where to write
-# it in the build tree), SNAG_LIBDIR, SNAG_INCLUDEDIR, PROJECT_VERSION and
+# Set by the install rule: SNAG_PC_TEMPLATE, SNAG_PC_DIR (where to write it
+# in the build tree), SNAG_LIBDIR, SNAG_INCLUDEDIR, PROJECT_VERSION and
 # PROJECT_DESCRIPTION.
 set(system_prefixes /usr /usr/local)
 
@@ -33,8 +33,12 @@ foreach(dir LIBDIR INCLUDEDIR)
   endif()
 endforeach()
 
-configure_file(${SNAG_PC_TEMPLATE} ${SNAG_PC_FILE} @ONLY)
+# One file for each destination, so that installs into different prefixes
+# at once (as the tests do) never write each other's.
+string(MD5 destination "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(pc_file "${SNAG_PC_DIR}/${destination}/snag.pc")
+configure_file(${SNAG_PC_TEMPLATE} ${pc_file} @ONLY)
 if(NOT IS_ABSOLUTE "${pc_dir}")
   set(pc_dir "${CMAKE_INSTALL_PREFIX}/${pc_dir}")
 endif()
-file(INSTALL DESTINATION "${pc_dir}" TYPE FILE FILES "${SNAG_PC_FILE}")
+file(INSTALL DESTINATION "${pc_dir}" TYPE FILE FILES "${pc_file}")

@@ -65,6 +65,12 @@ void expect_explained_as_by_files(const std::vector<std::string> &source,
     }
 }
 
+// Programs started through env run as they are under a memory checker that
+// follows children, which passes over the system's programs and what they
+// start: the test's fixture programs, and a snag-code that runs as another
+// user, which could not write the checker's log.
+const std::string env = "/usr/bin/env";
+
 // A program of the test's, running until the object goes: it says "ready"
 // once it has loaded its libraries.
 class background_program {
@@ -82,7 +88,7 @@ class background_program {
                 _exit(126);
             }
         };
-        pid_ = snag_test::spawn({program}, arguments, options);
+        pid_ = snag_test::spawn({env, program}, arguments, options);
         close(to_child[0]);
         close(from_child[1]);
         input_ = to_child[1];
@@ -150,14 +156,16 @@ TEST(SnagCodeBinaries, ReadsAProgramWhoseFileWasReplacedOrDeleted) {
 }
 
 TEST(SnagCodeBinaries, ReadsTheBinariesOfEveryKindOfBuild) {
-    // Static and linked with --gc-sections; with LTO; a shared library.
+    // Static and linked with --gc-sections; with LTO; a shared library with
+    // two tables.
     for (const std::string kind : {"static", "lto"}) {
         SCOPED_TRACE(kind);
         expect_explained_as_by_files({"--binary", (binaries / kind).string()}, {"-f", disk_errors},
                                      codes_of(disk_base, disk_entries));
     }
-    expect_explained_as_by_files({"--binary", SNAG_CODE_PLUGIN}, {"-f", plugin_errors},
-                                 codes_of(plug_base, plug_entries));
+    expect_explained_as_by_files(
+        {"--binary", SNAG_CODE_PLUGIN}, {"-f", plugin_errors, "-f", disk_errors},
+        joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
 }
 
 TEST(SnagCodeBinaries, ReadsAArch64BinariesOfEitherByteOrder) {
@@ -297,8 +305,7 @@ TEST(SnagCodeBinaries, SaysWhyAProcessCannotBeRead) {
         }
     };
     const std::string self = std::to_string(getpid());
-    const auto denied = snag_test::run_captured(
-        snag_test::command_of(SNAG_TEST_EMULATOR, SNAG_CODE), {"--pid", self, "1"}, options);
+    const auto denied = snag_test::run_captured({env, SNAG_CODE}, {"--pid", self, "1"}, options);
     EXPECT_EQ(denied.status, 2);
     EXPECT_EQ(denied.standard_error,
               "snag-code: cannot read process " + self + ": Permission denied\n");

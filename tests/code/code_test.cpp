@@ -5,6 +5,7 @@
 #include "json.h"
 #include "read_file.h"
 #include "scratch_dir.h"
+#include "special_files.h"
 #include "table_base.h"
 
 #include <snag.h>
@@ -270,6 +271,20 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
     EXPECT_EQ(run_code({"-9223372036854775808"}).out, run_code({"-0x8000000000000000"}).out);
 }
 
+// What only the generated code cannot take (a macro of the C library, a
+// name of snag.h) is snag-gen's to refuse; snag-code explains any valid
+// description.
+TEST(SnagCode, ExplainsWhatOnlyTheGeneratedCodeRefuses) {
+    const snag_test::scratch_dir scratch;
+    const std::string file = scratch.file("t.errors");
+    snag_test::write_file(file, "table t\nEOF \"end\"\nsnag \"named like the library\"\n");
+    const error_code t = snag_test::base_of("t");
+    const auto run = run_code({"-f", file, std::to_string(t), std::to_string(t + 1)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, line(t, "t", 0, "EOF", "end") + "\n" +
+                           line(t + 1, "t", 1, "snag", "named like the library") + "\n");
+}
+
 TEST(SnagCode, PrintsItsVersion) {
     const auto run = run_code({"--version"});
     EXPECT_EQ(run.status, 0);
@@ -292,7 +307,8 @@ class scanned_folder {
                      static_cast<off_t>(snag_tools::max_description_size) + 1) != 0 ||
             mkfifo(file("evil.errors").c_str(), 0644) != 0 ||
             symlink("/dev/zero", file("zero.errors").c_str()) != 0 ||
-            symlink("missing.errors", file("broken.errors").c_str()) != 0) {
+            symlink("missing.errors", file("broken.errors").c_str()) != 0 ||
+            !snag_test::make_socket(file("s.errors"))) {
             throw std::runtime_error("cannot make the folder's files");
         }
     }

@@ -4,6 +4,7 @@
 #include "output_files.h"
 #include "read_file.h"
 #include "scratch_dir.h"
+#include "special_files.h"
 #include "table_base.h"
 #include "tool_run.h"
 
@@ -17,10 +18,8 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -245,6 +244,25 @@ const bad_input bad_inputs[] = {
      "identifiers"},
     {"name function beginning with a digit", "table 9a\nA \"a\"\n",
      "1: table name '9a' begins with a digit, so it cannot begin the C function '9a_error_name'"},
+    {"name function beginning with an underscore", "table _a\nA \"a\"\n",
+     "1: table name '_a' begins with an underscore, which would make the C function "
+     "'_a_error_name' a name reserved for the compiler"},
+    {"name function holding two underscores", "table x_\nA \"a\"\n",
+     "1: table name 'x_' makes the generated code's name function 'x__error_name', a name "
+     "reserved for the compiler"},
+    {"table object of the library", "table name\nA \"a\"\n",
+     "1: table name 'name' makes the generated code's table object 'error_table_name', which "
+     "snag.h or the C library declares"},
+    {"enumerator of the library's macros", "table t\nprefix T_\nA \"a\"\nLINUX \"b\"\n",
+     "4: C++ enumerator 'linux' is a macro of the C or C++ library"},
+    {"enumerator that hides the type", "table t\nprefix X_\nERROR_CODE \"a\"\nB \"b\"\n",
+     "3: C++ enumerator 'error_code' is the type of the code macros"},
+    {"a macro of limits.h", "table t\nCHAR_BIT \"a\"\n",
+     "2: identifier 'CHAR_BIT' is a macro of the C or C++ library"},
+    {"of errno.h's family", "table t\nENOENT \"a\"\n",
+     "2: identifier 'ENOENT' is of errno.h's family (E and a digit or capital letter)"},
+    {"a message that no template holds", "table t\nA \"a\x04\"\n",
+     "2: message holds byte 0x04, which gettext takes for the end of a context"},
     {"a name of the C++ header", "table t\nname \"a\"\n",
      "2: identifier 'name' is the generated code's C++ name function"},
     {"the C++ include guard", "table t\nERROR_TABLE_t_HPP \"a\"\n",
@@ -526,26 +544,12 @@ struct special_file {
     std::string reason;
 };
 
-bool make_socket(const fs::path &path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = path.string();
-    if (fd < 0 || name.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    name.copy(address.sun_path, name.size());
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return bound;
-}
-
 const std::string not_regular = "it is not a regular file";
 const std::string link_not_regular = "it is a symbolic link, and not to a regular file";
 
 const special_file special_files[] = {
     {"FIFO", [](const fs::path &p) { return mkfifo(p.c_str(), 0644) == 0; }, not_regular},
-    {"socket", make_socket, not_regular},
+    {"socket", snag_test::make_socket, not_regular},
     // A null device of the test's own, where one may be made.
     {"device node",
      [](const fs::path &p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },

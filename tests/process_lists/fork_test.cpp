@@ -183,6 +183,44 @@ TEST_F(Fork, ChildrenOfBusyThreadsUseTheLibrary) {
     EXPECT_EQ(busy.wrong(), 0);
 }
 
+// A reader that marks its slot just after the handler's hold has looked at
+// it, finds the flag clear and withdraws: fork() may copy the process in
+// between, and the child then has the mark of a reader that it does not
+// have. Such a child must still take the lock, within a short alarm. Short
+// lookups and two threads that take the lock over and over make readers
+// meet a freshly cleared flag often (many tables would only make the hold
+// wait for whole walks, long after such marks are gone). A native fork()
+// still copies the process in between only rarely; an emulator that stops
+// every thread wherever it is at fork() does so often, and CTest runs this
+// test under one as well.
+TEST_F(Fork, ChildrenOfReadersTakeTheLockAtOnce) {
+    constexpr int thread_count = 16;
+    constexpr int holder_count = 2;
+    constexpr int forks = 600;
+    constexpr unsigned child_alarm = 2;
+    busy_threads busy(thread_count, [](int thread) {
+        if (thread < holder_count) {
+            return et_list_lock() == 0 && et_list_unlock() == 0;
+        }
+        return error_message(static_base + 1) == static_texts[1];
+    });
+    int hung = 0;
+    int failed = 0;
+    for (int child = 0; child < forks; ++child) {
+        const int status = in_child([] {
+            alarm(child_alarm); // sooner than in_child's own
+            return et_list_lock() == 0 && et_list_unlock() == 0 ? child_ok : lock_failed;
+        });
+        const bool child_hung = status == 128 + SIGALRM || status == -1;
+        hung += child_hung ? 1 : 0;
+        failed += status == child_ok || child_hung ? 0 : 1;
+    }
+    busy.stop();
+    EXPECT_EQ(hung, 0) << "of " << forks << " children";
+    EXPECT_EQ(failed, 0) << "of " << forks << " children";
+    EXPECT_EQ(busy.wrong(), 0);
+}
+
 TEST_F(Fork, ForkersHoldGoesOnInTheChild) {
     ASSERT_EQ(et_list_lock(), 0);
     ASSERT_EQ(et_list_lock(), 0);

@@ -61,12 +61,17 @@ class ListLock : public ::testing::Test {
 // The holder takes the static list apart in steps and puts it back; no
 // lookup of another thread may see any step. Meanwhile the holder uses the
 // library: it sees its own changes, takes the lock again and registers.
+// After each release the holder waits a little, so that the readers are back
+// on their way past the mutex when the next hold clears the flag: a reader
+// that misses that clearing walks while the holder changes the lists. Such a
+// miss is rare, so the holds are many.
 TEST_F(ListLock, HolderIsNeverSeenHalfWay) {
     const error_table stand_in{dynamic_texts, static_base, 2};
     const error_table other{dynamic_texts, other_base, 2};
     busy_threads readers(reader_count, [](int) { return both_lists_answer(); });
 
-    constexpr int rounds = 2000;
+    constexpr int rounds = 10000;
+    constexpr auto pause = 5us;
     long holder_wrong = 0;
     for (int round = 0; round < rounds; ++round) {
         ASSERT_EQ(et_list_lock(), 0);
@@ -83,6 +88,9 @@ TEST_F(ListLock, HolderIsNeverSeenHalfWay) {
         static_node_.table = &static_table_;
         _et_list = &static_node_;
         ASSERT_EQ(et_list_unlock(), 0);
+        const auto pause_end = std::chrono::steady_clock::now() + pause;
+        while (std::chrono::steady_clock::now() < pause_end) {
+        }
     }
     readers.stop();
     EXPECT_EQ(holder_wrong, 0);

@@ -7,7 +7,6 @@
 #include "description.h"
 
 #include "codes.h"
-#include "generated_names.h"
 #include "identifiers.h"
 #include "shown.h"
 #include "table_name.h"
@@ -211,30 +210,6 @@ class description_parser {
             reader.fail("more than " + std::to_string(max_entries) + " entries");
         }
         const std::string name = description_.prefix + std::string(identifier);
-        if (is_keyword(name)) {
-            reader.fail("identifier " + quoted(name) + " is a keyword of C or C++");
-        }
-        if (is_reserved(name)) {
-            reader.fail("identifier " + quoted(name) + " is reserved for the compiler");
-        }
-        if (is_library_name(name)) {
-            reader.fail("identifier " + quoted(name) +
-                        " is declared by snag.h or the headers it "
-                        "includes");
-        }
-        for (const generated_name &generated : generated_c_names(description_.table)) {
-            if (generated.name == name) {
-                reader.fail("identifier " + quoted(name) + " is the generated code's " +
-                            generated.what);
-            }
-        }
-        if (is_errno_family(name)) {
-            reader.fail("identifier " + quoted(name) +
-                        " is of errno.h's family (E and a digit or capital letter)");
-        }
-        if (is_header_macro(name)) {
-            reader.fail("identifier " + quoted(name) + " is a macro of the C or C++ library");
-        }
         const auto [first, inserted] = lines_of_identifiers_.try_emplace(name, line);
         if (!inserted) {
             reader.fail("duplicate identifier " + quoted(identifier) + " (first on line " +

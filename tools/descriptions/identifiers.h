@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What may name a macro, an object or an enumerator in the generated code.
+// What a description may use as a prefix or an identifier. What the
+// generated code needs beyond this is snag-gen's (tools/snag-gen/c_names.h).
 #pragma once
 
 #include <string_view>
@@ -8,33 +9,5 @@ namespace snag_tools {
 
 // [A-Za-z_][A-Za-z0-9_]*
 bool is_c_identifier(std::string_view name);
-
-// A keyword of C (up to C23) or C++ (up to C++20), an alternative token such
-// as `and`, or `defined`: none of them can be a macro's name, and the C++
-// ones cannot be an enumerator's.
-bool is_keyword(std::string_view name);
-
-// Names beginning with an underscore and a capital, or holding two
-// underscores anywhere (which C++ reserves too), belong to the compiler and
-// its library.
-bool is_reserved(std::string_view name);
-
-// Declared by snag.h (which keeps the prefix SNAG_ for its macros) or by the
-// standard headers it includes, <stdarg.h>, <stddef.h> and <stdint.h>, now
-// or, by the C standard's reservations for <stdint.h>, in the future: a macro
-// of that name would break the code that follows it.
-bool is_library_name(std::string_view name);
-
-// errno.h's family: E and a digit or a capital letter, which the C standard
-// reserves for the macros of errno.h (EOF and EXIT_SUCCESS are of it too).
-bool is_errno_family(std::string_view name);
-
-// A macro of the headers that programs include before the generated code
-// (errno.h, limits.h, stdio.h, stdlib.h, string.h, and for C++ also
-// <string>, <system_error>, <cstdio>) in C or C++, strict or GNU modes, as
-// this build's compilers define them; or of locale.h's family, LC_ and a
-// capital letter, which the C++ headers bring in. Defining one again breaks
-// the build, and a lower-case one (errno, stdin, unix) is no enumerator.
-bool is_header_macro(std::string_view name);
 
 } // namespace snag_tools

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "explanation.h"
 
+#include "ascii.h"
 #include "codes.h"
 #include "table_name.h"
 
@@ -37,19 +38,11 @@ code_explanation system_number(error_code code) {
     return explanation;
 }
 
-std::string lower(std::string text) {
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 bool matches(const code_explanation &explanation, const std::vector<std::string> &words) {
-    const std::string haystack = lower(explanation.name.value_or("") + "\n" + explanation.text);
+    const std::string haystack =
+        ascii_lower(explanation.name.value_or("") + "\n" + explanation.text);
     for (const std::string &word : words) {
-        if (haystack.find(lower(word)) == std::string::npos) {
+        if (haystack.find(ascii_lower(word)) == std::string::npos) {
             return false;
         }
     }

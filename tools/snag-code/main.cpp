@@ -4,6 +4,7 @@
 #include "binary_sources.h"
 #include "catalogue.h"
 #include "codes.h"
+#include "command_line.h"
 #include "elf_records.h"
 #include "explanation.h"
 #include "hex.h"
@@ -47,10 +48,6 @@ constexpr const char usage[] =
     "--check lists the tables among them that share an identity, which the library\n"
     "cannot tell apart; --name gives a name's base and the known tables that it\n"
     "would share with.\n";
-
-struct usage_error {
-    std::string what;
-};
 
 // Bad input that is not a matter of usage: said without the usage text.
 struct input_error {
@@ -346,15 +343,9 @@ int run(const command_line &options) {
 int run_command_line(int argc, char **argv) {
     try {
         const command_line options = options_of(argc, argv);
-        if (options.help) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (options.version) {
-            std::fputs("snag-code " SNAG_TOOL_VERSION "\n", stdout);
-            return 0;
-        }
-        return run(options);
+        const bool answered = printed_help_or_version(options.help, options.version, "snag-code",
+                                                      SNAG_TOOL_VERSION, usage);
+        return answered ? 0 : run(options);
     } catch (const usage_error &error) {
         print(stderr, "snag-code: " + error.what + "\n" + usage);
         return exit_usage;

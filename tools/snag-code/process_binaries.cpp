@@ -47,26 +47,47 @@ bool read_mapping(const std::string &line, file_mapping &mapping) {
     return !mapping.path.empty() && mapping.path.front() == '/';
 }
 
-bool is_file(int fd, const file_mapping &mapping) {
-    struct stat status {};
-    return fstat(fd, &status) == 0 && status.st_dev == mapping.device &&
-           status.st_ino == mapping.inode;
+bool is_file(const struct stat &status, const file_mapping &mapping) {
+    return status.st_dev == mapping.device && status.st_ino == mapping.inode;
 }
 
-// The mapped file, open, or -1 with errno saying why.
-int open_mapped(const std::string &proc, const file_mapping &mapping) {
-    int fd = open((proc + "/map_files/" + mapping.range).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
+// Opens path if it names the mapped file and that is a regular file; sets
+// `regular` to false for a device or the like, which is never opened (that
+// could act on the device) and holds no binary. Else -1 with errno.
+int open_if_mapped(const std::string &path, const file_mapping &mapping, bool &regular) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return -1;
+    }
+    if (!is_file(status, mapping)) {
+        errno = ENOENT;
+        return -1;
+    }
+    regular = S_ISREG(status.st_mode);
+    if (!regular) {
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !is_file(status, mapping))) {
+        close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    return fd;
+}
+
+// The mapped file, open, or -1 with errno saying why; `regular` as above.
+int open_mapped(const std::string &proc, const file_mapping &mapping, bool &regular) {
+    regular = true;
+    int fd = open_if_mapped(proc + "/map_files/" + mapping.range, mapping, regular);
+    if (fd >= 0 || !regular) {
         return fd;
     }
     const int map_files_error = errno;
     for (const std::string &path : {proc + "/exe", mapping.path}) {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && is_file(fd, mapping)) {
+        fd = open_if_mapped(path, mapping, regular);
+        if (fd >= 0 || !regular) {
             return fd;
-        }
-        if (fd >= 0) {
-            close(fd);
         }
     }
     errno = map_files_error;
@@ -120,7 +141,11 @@ process_files files_of_process(pid_t pid) {
         if (!read_mapping(line, mapping) || !seen.emplace(mapping.device, mapping.inode).second) {
             continue;
         }
-        const int fd = open_mapped(proc, mapping);
+        bool regular = true;
+        const int fd = open_mapped(proc, mapping, regular);
+        if (fd < 0 && !regular) {
+            continue;
+        }
         if (fd < 0) {
             found.warnings.push_back("cannot read " + shown(mapping.path) + " of process " +
                                      std::to_string(pid) + ": " + std::strerror(errno));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // NAME.h and NAME.c: plain C99 that compiles as C++ too.
+#include "c_names.h"
 #include "embedded_record.h"
 #include "generation.h"
+#include "hex.h"
 #include "literals.h"
 
 #include <algorithm>
@@ -53,6 +55,7 @@ std::string record_definition(const table_description &description) {
 
 std::string c_header(const generation_input &generation) {
     const table_description &description = generation.description;
+    check_c_identifiers(description);
     check_table_name(description, generated_c_names(description.table));
     const std::string &table = description.table;
     const std::string guard = include_guard(table, ".h");

@@ -3,8 +3,9 @@
 // the category of snag.hpp. Enumerators are the identifiers in lower case,
 // without the prefix: DISK_FULL's is disk_errc::full. The standard headers
 // come before the C header, so that its macros reach only the code below.
+#include "ascii.h"
+#include "c_names.h"
 #include "generation.h"
-#include "identifiers.h"
 #include "shown.h"
 
 #include <string>
@@ -17,12 +18,7 @@ namespace snag_tools {
 namespace {
 
 std::string enumerator_of(const std::string &identifier) {
-    std::string name = identifier;
-    for (char &c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    const std::string name = ascii_lower(identifier);
     // delete_, not delete.
     return is_keyword(name) ? name + "_" : name;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "generation.h"
 
+#include "c_names.h"
 #include "codes.h"
-#include "identifiers.h"
+#include "hex.h"
 #include "shown.h"
 
 #include <cstdio>
@@ -53,12 +54,6 @@ std::string identity_differs(const std::string &code, const std::string &table) 
 
 std::string offset_in_code(const std::string &code) {
     return "(" + code + " & " + hex(snag_internal::offset_mask) + ")";
-}
-
-std::string hex(error_code code) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(code));
-    return text;
 }
 
 } // namespace snag_tools

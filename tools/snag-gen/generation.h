@@ -28,8 +28,9 @@ struct generation_input {
 };
 
 // NAME.h: the codes as macros, the base, and the declarations of the table
-// and of its name function. Throws description_error when the table's name
-// cannot begin the name function's.
+// and of its name function. Throws description_error when an identifier
+// cannot be a macro of it (check_c_identifiers) or the table's name cannot
+// begin the generated names.
 std::string c_header(const generation_input &generation);
 
 // NAME.c: the messages, the table and the names of the codes, as constant
@@ -49,7 +50,6 @@ std::string gettext_template(const generation_input &generation);
 // Shared by the generators.
 std::string c_first_line(const generation_input &generation);
 std::string code_macro(const table_description &description, const description_entry &entry);
-std::string hex(error_code code);
 
 // C (and C++) expressions that find a code's table as the library does, by
 // the rule of codes.h: the code, an expression of type error_code, differs

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // snag-gen: error tables generated from a description file. See snag-gen(1).
+#include "command_line.h"
 #include "description.h"
+#include "file_name.h"
 #include "generation.h"
 #include "output_files.h"
 #include "read_file.h"
@@ -43,10 +45,6 @@ struct command_line {
     template_header_fields template_fields;
     bool help = false;
     bool version = false;
-};
-
-struct usage_error {
-    std::string what;
 };
 
 // A header field of the template must stay one line of printable text, in
@@ -115,11 +113,6 @@ command_line options_of(int argc, char **argv) {
     return options;
 }
 
-std::string base_name(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The stem of the generated files: letters, digits and _ . + -, not
 // beginning with . or -, so that it is a plain file name that the generated
 // #include can name as it is.
@@ -144,7 +137,7 @@ std::string stem_of(const command_line &options) {
         }
         return options.name;
     }
-    std::string stem = base_name(options.input);
+    std::string stem = file_name_of(options.input);
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string::npos && dot != 0) {
         stem.resize(dot);
@@ -160,7 +153,7 @@ std::string stem_of(const command_line &options) {
 // The file's name as the first-line comments show it: printable ASCII only,
 // so that it can neither end a comment nor a line.
 std::string shown_source(const std::string &path) {
-    std::string name = base_name(path);
+    std::string name = file_name_of(path);
     for (char &c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
             c = '?';
@@ -245,15 +238,9 @@ int run(command_line options) {
 int run_command_line(int argc, char **argv) {
     try {
         const command_line options = options_of(argc, argv);
-        if (options.help) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (options.version) {
-            std::fputs("snag-gen " SNAG_TOOL_VERSION "\n", stdout);
-            return 0;
-        }
-        return run(options);
+        const bool answered = printed_help_or_version(options.help, options.version, "snag-gen",
+                                                      SNAG_TOOL_VERSION, usage);
+        return answered ? 0 : run(options);
     } catch (const usage_error &error) {
         print("snag-gen: " + error.what + "\n" + usage);
         return exit_bad_input;

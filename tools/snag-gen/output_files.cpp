@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output_files.h"
 
+#include "file_name.h"
 #include "read_file.h"
 #include "shown.h"
 
@@ -29,11 +30,6 @@ constexpr int link_attempts = 100;
 std::string directory_of(const std::string &path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string file_name_of(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // What a newly created file would get; mkstemp's own are 0600.

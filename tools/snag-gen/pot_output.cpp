@@ -3,6 +3,7 @@
 // the identifiers and codes that use it as comments for translators; the
 // empty message has none, as the empty msgid is the header.
 #include "generation.h"
+#include "hex.h"
 #include "literals.h"
 #include "shown.h"
 
