@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the roads: hide_packages DIR PACKAGE...: fills DIR with links
 # to every program of the system but those of PACKAGE..., so that a build
-# run with PATH=DIR and hide_cmake_args, which tells CMake to search no
-# other folder, sees a machine without those packages.
+# run with PATH=DIR and hide_cmake_args, which tells CMake to pass over the
+# system's folders of programs, sees a machine without those packages.
+# The folders of programs that hide_packages links from.
+hidden_folders=(/usr/local/bin /usr/bin /bin /usr/local/sbin /usr/sbin /sbin)
+
 hide_packages() {
     local dir=$1
     shift
@@ -14,7 +17,7 @@ hide_packages() {
         hidden[$name]=1
     done
     local folder program
-    for folder in /usr/local/bin /usr/bin /bin /usr/local/sbin /usr/sbin /sbin; do
+    for folder in "${hidden_folders[@]}"; do
         [[ -d $folder ]] || continue
         for program in "$folder"/*; do
             name=${program##*/}
@@ -24,7 +27,9 @@ hide_packages() {
     done
 }
 
-# The CMake arguments that leave only PATH to search for programs.
+# The CMake argument that leaves only PATH to search for programs
+# (libraries and headers are still found where they are).
 hide_cmake_args() {
-    echo "-DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF"
+    local IFS=';'
+    echo "-DCMAKE_IGNORE_PATH=${hidden_folders[*]}"
 }

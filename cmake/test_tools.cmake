@@ -51,7 +51,7 @@ else()
   endif()
 endif()
 
-snag_find_test_tool(SNAG_PKG_CONFIG pkgconf "consumer.pkg_config, consumer.relocated_prefix"
+snag_find_test_tool(SNAG_PKG_CONFIG pkgconf "consumer.pkg_config, consumer.system_prefix, consumer.relocated_prefix"
   NAMES pkg-config pkgconf)
 snag_find_test_tool(SNAG_GROFF groff-base "the manual's rendering and width checks"
   NAMES groff)

@@ -4,7 +4,8 @@
 # as a real cross build is: no emulator. Configuring must stop and name
 # SNAG_GEN_EXECUTABLE while it is unset; with it naming the build machine's
 # snag-gen the consumer must build, and print the right text under
-# qemu-user. The two machines' snag-gen must write the same files.
+# qemu-user. This tree, cross-configured so, follows the same rule. The
+# two machines' snag-gen must write the same files.
 # Reuses build/aarch64 (the aarch64 gate) and build/default (the test gate),
 # building in them only what is missing.
 set -euo pipefail
@@ -51,6 +52,27 @@ for program in usage-c usage-c-static; do
     diff -u tests/consumer/expected/usage-c.stdout "$work/$program.stdout"
     diff -u tests/consumer/expected/usage-c.stderr "$work/$program.stderr"
 done
+
+echo "== this tree cross-configured without an emulator: the same rule"
+tree=(-S . -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
+    -DCMAKE_CROSSCOMPILING_EMULATOR= -DBUILD_TESTING=OFF)
+if cmake "${tree[@]}" -B "$work/tree-unset" >"$work/tree-unset.log" 2>&1; then
+    echo "configuring this tree for AArch64 without an emulator or SNAG_GEN_EXECUTABLE passed"
+    exit 1
+fi
+grep -q "SNAG_GEN_EXECUTABLE" "$work/tree-unset.log" || {
+    cat "$work/tree-unset.log"
+    echo "the configure error does not name SNAG_GEN_EXECUTABLE"
+    exit 1
+}
+cmake "${tree[@]}" -B "$work/tree" -DSNAG_GEN_EXECUTABLE="$host_gen" >"$work/tree.log"
+# The examples' tables are made by the build machine's snag-gen, and by no
+# other (building them would build the target's library first).
+generators=$(sed -n 's/^ *COMMAND = .*&& \([^ ]*\) [^ ]*\.errors -o .*/\1/p' "$work/tree/build.ninja" | sort -u)
+[[ $generators == "$host_gen" ]] || {
+    echo "this tree's tables are made by [$generators], not [$host_gen]"
+    exit 1
+}
 
 echo "== the same files from either machine's snag-gen"
 export SOURCE_DATE_EPOCH=1700000000

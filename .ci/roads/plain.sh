@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A packager's road: the defaults (no preset, no build type, CMake's default
-# generator) on a machine with only g++, cmake, make, ninja and git, the
-# tools of the tests made
-# unfindable. Configuring must name each missing tool with its Debian
-# package, and then build, install and ctest must pass; with
-# SNAG_REQUIRE_TEST_TOOLS, as the presets set it, configuring must stop
-# and name them all at once.
+# generator) as on a machine with only the build's packages (g++, cmake
+# and its make, libelf-dev), the tools of the tests made unfindable.
+# Configuring must name each missing tool with its Debian package, and then
+# build, install and ctest must pass; with SNAG_REQUIRE_TEST_TOOLS, as the
+# presets set it, configuring must stop and name them all at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/hide-tools.sh
