@@ -187,16 +187,17 @@ TEST_F(Fork, ChildrenOfBusyThreadsUseTheLibrary) {
 // it, finds the flag clear and withdraws: fork() may copy the process in
 // between, and the child then has the mark of a reader that it does not
 // have. Such a child must still take the lock, within a short alarm. Short
-// lookups and two threads that take the lock over and over make readers
-// meet a freshly cleared flag often (many tables would only make the hold
-// wait for whole walks, long after such marks are gone). A native fork()
-// still copies the process in between only rarely; an emulator that stops
-// every thread wherever it is at fork() does so often, and CTest runs this
-// test under one as well.
+// lookups, two threads that take the lock over and over, and more readers
+// than most machines have processors (so that many are preempted half-way)
+// make readers meet a freshly cleared flag often; many tables would only
+// make the hold wait for whole walks, long after such marks are gone. A
+// native fork() still copies the process in between only rarely; an
+// emulator that stops every thread wherever it is at fork() does so often,
+// and CTest runs this test under one as well.
 TEST_F(Fork, ChildrenOfReadersTakeTheLockAtOnce) {
-    constexpr int thread_count = 16;
+    constexpr int thread_count = 48;
     constexpr int holder_count = 2;
-    constexpr int forks = 600;
+    constexpr int forks = 300;
     constexpr unsigned child_alarm = 2;
     busy_threads busy(thread_count, [](int thread) {
         if (thread < holder_count) {

@@ -70,7 +70,7 @@ TEST_F(ListLock, HolderIsNeverSeenHalfWay) {
     const error_table other{dynamic_texts, other_base, 2};
     busy_threads readers(reader_count, [](int) { return both_lists_answer(); });
 
-    constexpr int rounds = 10000;
+    constexpr int rounds = 20000;
     constexpr auto pause = 5us;
     long holder_wrong = 0;
     for (int round = 0; round < rounds; ++round) {
