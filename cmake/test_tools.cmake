@@ -10,9 +10,11 @@
 # missing; the ABI tools are looked for only in native x86-64 builds, which
 # alone compare the stored ABI description).
 option(SNAG_REQUIRE_TEST_TOOLS
-  "Stop configuring when a tool of the tests is missing, rather than leave its tests out" OFF)
+  "Stop configuring when a tool or library of the tests is missing, rather than leave its tests out" OFF)
 
-set(snag_missing_tools "")
+# What the build left out for want of a library (tools/snag-code) is named
+# here too.
+get_property(snag_missing_tools GLOBAL PROPERTY SNAG_MISSING_LIBRARIES)
 
 # snag_missing_tool(TOOL PACKAGE TESTS): notes a missing tool.
 macro(snag_missing_tool tool package tests)
@@ -69,11 +71,11 @@ endif()
 if(snag_missing_tools)
   list(JOIN snag_missing_tools "\n  " snag_missing_text)
   if(SNAG_REQUIRE_TEST_TOOLS)
-    message(FATAL_ERROR "The tests need tools that are missing:\n  ${snag_missing_text}\n"
+    message(FATAL_ERROR "The tests need tools or libraries that are missing:\n  ${snag_missing_text}\n"
       "Install those packages (bash .ci/install-packages.sh installs every one), "
       "or configure with -DSNAG_REQUIRE_TEST_TOOLS=OFF to leave these tests out, "
       "or with -DBUILD_TESTING=OFF to build no tests.")
   endif()
-  message(WARNING "These tests are left out, for want of their tools:\n  ${snag_missing_text}\n"
+  message(WARNING "These tests are left out, for want of their tools or libraries:\n  ${snag_missing_text}\n"
     "Install those packages to run them; -DBUILD_TESTING=OFF builds no tests.")
 endif()

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # A packager's road: the defaults (no preset, no build type, CMake's default
 # generator) as on a machine with only the build's packages (g++, cmake
-# and its make, libelf-dev), the tools of the tests made unfindable.
+# and its make), the tools of the tests and libelf made unfindable.
 # Configuring must name each missing tool with its Debian package, and then
 # build, install and ctest must pass; with SNAG_REQUIRE_TEST_TOOLS, as the
 # presets set it, configuring must stop and name them all at once.
@@ -15,7 +15,9 @@ rm -rf "$work"
 mkdir -p "$work"
 hide_packages "$work/bin" groff-base mandoc pkgconf pkgconf-bin abigail-tools gettext
 export PATH=$work/bin
-hidden=("$(hide_cmake_args)" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+# libelf's header and library are passed over where the system keeps them.
+hidden=("$(hide_cmake_args);/usr/include;/usr/lib/$(gcc -print-multiarch)"
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 # CMake's default generator, as the packager's command has it, on every core.
 unset CMAKE_GENERATOR
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -25,7 +27,7 @@ expect_named() {
     local tool_and_package
     for tool_and_package in "GoogleTest (Debian: libgtest-dev" "pkg-config (Debian: pkgconf)" \
         "groff (Debian: groff-base)" "mandoc (Debian: mandoc)" "msgfmt (Debian: gettext)" \
-        "abidiff (Debian: abigail-tools)"; do
+        "abidiff (Debian: abigail-tools)" "libelf (Debian: libelf-dev)"; do
         grep -Fq "$tool_and_package" "$1" || {
             echo "configuring does not name: $tool_and_package"
             exit 1
