@@ -6,9 +6,10 @@
 # instead, listing them all at once.
 #
 # Sets SNAG_HAVE_GTEST, and SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
-# SNAG_ABIDIFF, SNAG_ABIDW and SNAG_MSGFMT to the programs (false when
-# missing; the ABI tools are looked for only in native x86-64 builds, which
-# alone compare the stored ABI description).
+# SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST and SNAG_AARCH64_CC
+# to the programs (false when missing; the ABI tools are looked for only in
+# native x86-64 builds, which alone compare the stored ABI description, and
+# the emulator and the cross compiler only where their tests can run).
 option(SNAG_REQUIRE_TEST_TOOLS
   "Stop configuring when a tool or library of the tests is missing, rather than leave its tests out" OFF)
 
@@ -66,6 +67,23 @@ if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$
 else()
   set(SNAG_ABIDIFF OFF)
   set(SNAG_ABIDW OFF)
+endif()
+
+# The fork test under an emulator of this very machine: not in a cross build,
+# which runs everything under its emulator already, nor with sanitizers,
+# whose runtimes do not run under one.
+if(NOT CMAKE_CROSSCOMPILING AND NOT SNAG_SANITIZE)
+  snag_find_test_tool(SNAG_QEMU_HOST qemu-user "process_lists.fork_of_readers_emulated"
+    NAMES qemu-${CMAKE_SYSTEM_PROCESSOR})
+else()
+  set(SNAG_QEMU_HOST OFF)
+endif()
+# AArch64 binaries for snag-code --binary to read, where it reads binaries.
+if(SNAG_CODE_READS_BINARIES)
+  snag_find_test_tool(SNAG_AARCH64_CC gcc-aarch64-linux-gnu
+    "SnagCodeBinaries.ReadsAArch64BinariesOfEitherByteOrder" NAMES aarch64-linux-gnu-gcc)
+else()
+  set(SNAG_AARCH64_CC OFF)
 endif()
 
 if(snag_missing_tools)

@@ -13,7 +13,8 @@ source .ci/hide-tools.sh
 work=$PWD/build/roads/plain
 rm -rf "$work"
 mkdir -p "$work"
-hide_packages "$work/bin" groff-base mandoc pkgconf pkgconf-bin abigail-tools gettext
+hide_packages "$work/bin" groff-base mandoc pkgconf pkgconf-bin abigail-tools gettext qemu-user \
+    gcc-aarch64-linux-gnu
 export PATH=$work/bin
 # libelf's header and library are passed over where the system keeps them.
 hidden=("$(hide_cmake_args);/usr/include;/usr/lib/$(gcc -print-multiarch)"
@@ -27,7 +28,8 @@ expect_named() {
     local tool_and_package
     for tool_and_package in "GoogleTest (Debian: libgtest-dev" "pkg-config (Debian: pkgconf)" \
         "groff (Debian: groff-base)" "mandoc (Debian: mandoc)" "msgfmt (Debian: gettext)" \
-        "abidiff (Debian: abigail-tools)" "libelf (Debian: libelf-dev)"; do
+        "abidiff (Debian: abigail-tools)" "libelf (Debian: libelf-dev)" \
+        "qemu-$(uname -m) (Debian: qemu-user)"; do
         grep -Fq "$tool_and_package" "$1" || {
             echo "configuring does not name: $tool_and_package"
             exit 1
