@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // snag-code: what an error code means, from the descriptions of its table or
 // the C library. See snag-code(1).
+#include "annotate.h"
 #include "binary_sources.h"
 #include "catalogue.h"
 #include "codes.h"
@@ -39,6 +40,7 @@ constexpr const char usage[] =
     "       snag-code [SOURCE]... [--json] --search WORD...\n"
     "       snag-code [SOURCE]... [--json] --check\n"
     "       snag-code [SOURCE]... [--json] --name NAME\n"
+    "       snag-code [SOURCE]... [--json] --annotate [FILE]...\n"
     "       snag-code --version\n"
     "Explains error codes (decimal, 0x hexadecimal, negative): code, table, offset,\n"
     "symbolic name and text, one line each, from the descriptions that a SOURCE\n"
@@ -47,14 +49,15 @@ constexpr const char usage[] =
     "executables and shared libraries) or --pid PID (those of a running process).\n"
     "--check lists the tables among them that share an identity, which the library\n"
     "cannot tell apart; --name gives a name's base and the known tables that it\n"
-    "would share with.\n";
+    "would share with. --annotate copies the files (or standard input) and puts\n"
+    "each code's explanation right after it.\n";
 
 // Bad input that is not a matter of usage: said without the usage text.
 struct input_error {
     std::string what;
 };
 
-enum class query_mode { codes, name, search, check };
+enum class query_mode { codes, name, search, check, annotate };
 
 // One place where descriptions come from, in the order given.
 struct description_source {
@@ -102,7 +105,7 @@ command_line options_of(int argc, char **argv) {
             return argv[++i];
         };
         const bool positional = options_ended || argument.empty() || argument.front() != '-' ||
-                                looks_like_code(argument);
+                                argument == "-" || looks_like_code(argument);
         if (reading_binaries && positional && !looks_like_code(argument)) {
             options.binaries.emplace_back(argument);
             continue;
@@ -137,6 +140,8 @@ command_line options_of(int argc, char **argv) {
             options.mode = query_mode::search;
         } else if (argument == "--check") {
             options.mode = query_mode::check;
+        } else if (argument == "--annotate") {
+            options.mode = query_mode::annotate;
         } else {
             throw usage_error{"unknown option " + shown_piece(argument)};
         }
@@ -153,7 +158,7 @@ command_line options_of(int argc, char **argv) {
         }
         return options;
     }
-    if (options.arguments.empty()) {
+    if (options.arguments.empty() && options.mode != query_mode::annotate) {
         throw usage_error{options.mode == query_mode::search ? "--search needs a word" : "no code"};
     }
     return options;
@@ -315,6 +320,9 @@ int run(const command_line &options) {
     }
     for (const std::string &warning : catalogue.shared_identity_warnings()) {
         print(stderr, "snag-code: warning: " + warning + "\n");
+    }
+    if (options.mode == query_mode::annotate) {
+        return annotate(options.arguments, catalogue, options.json);
     }
 
     // A code is explained when one of the tables of its identity explains it.
