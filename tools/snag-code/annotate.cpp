@@ -6,6 +6,7 @@
 #include "number_scanner.h"
 #include "output.h"
 #include "shown.h"
+#include "standard_output.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -60,10 +61,6 @@ class code_finder {
     std::unordered_set<error_code> bases_;
 };
 
-void put(std::string_view bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
-
 // Where the next code of an input is, in JSON's terms.
 struct place_counter {
     std::uint64_t line = 1;
@@ -87,7 +84,9 @@ enum class outcome { done, unreadable, unwritable };
 class annotator {
   public:
     annotator(const code_finder &finder, bool json)
-        : finder_(finder), json_(json), buffer_(max_undecided + read_size) {}
+        : finder_(finder), json_(json), buffer_(max_undecided + read_size) {
+        output_.reserve(2 * read_size);
+    }
 
     // Reads fd to its end; errno tells why when it could not be read.
     outcome copy(int fd, const std::string &input) {
@@ -124,6 +123,10 @@ class annotator {
                     put(annotation(explanations));
                     passed = token->end;
                 }
+                // Many long texts in one window must not make a big buffer.
+                if (output_.size() >= read_size && !written()) {
+                    return outcome::unwritable;
+                }
             }
             const std::size_t decided = scanner.decided();
             if (json_) {
@@ -131,7 +134,7 @@ class annotator {
             } else {
                 put(window.substr(passed, decided - passed));
             }
-            if (std::fflush(stdout) != 0) {
+            if (!written()) {
                 return outcome::unwritable;
             }
             behind = scanner.behind(decided);
@@ -146,9 +149,30 @@ class annotator {
     }
 
   private:
+    void put(std::string_view bytes) { output_.append(bytes); }
+
+    // Writes out what was put; errno tells why when it could not.
+    bool written() {
+        std::size_t done = 0;
+        while (done < output_.size()) {
+            const ssize_t wrote =
+                write(STDOUT_FILENO, output_.data() + done, output_.size() - done);
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                return false;
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        output_.clear();
+        return true;
+    }
+
     const code_finder &finder_;
     bool json_;
     std::vector<char> buffer_;
+    std::string output_; // of the window, until it is written out
 };
 
 void say_unreadable(const std::string &input, int error) {
@@ -160,9 +184,6 @@ void say_unreadable(const std::string &input, int error) {
 } // namespace
 
 int annotate(const std::vector<std::string> &inputs, const table_catalogue &catalogue, bool json) {
-    // Written out after each read in any case: a bigger buffer only makes
-    // fewer writes of what lies between codes.
-    std::setvbuf(stdout, nullptr, _IOFBF, read_size);
     const code_finder finder(catalogue);
     annotator copier(finder, json);
     int status = 0;
@@ -182,6 +203,7 @@ int annotate(const std::vector<std::string> &inputs, const table_catalogue &cata
             close(fd);
         }
         if (result == outcome::unwritable) {
+            say_standard_output_unwritten("snag-code", error);
             return exit_failed;
         }
         if (result == outcome::unreadable) {

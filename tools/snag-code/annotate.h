@@ -17,9 +17,10 @@ namespace snag_tools {
 // (signed or not), whose bits 8..31 are the base of a known table and whose
 // offset one of the tables of its identity describes. What is read goes out
 // before the next read, so nothing waits for more input. Returns 0, or 2
-// when an input could not be read (said on standard error; the next one is
-// read all the same) or standard output could not be written (then at once;
-// the caller says so).
+// when an input could not be read or standard output could not be written
+// (each said on standard error; after an input, the next one is read all
+// the same). It writes to the descriptor of standard output, never through
+// stdout.
 int annotate(const std::vector<std::string> &inputs, const table_catalogue &catalogue, bool json);
 
 } // namespace snag_tools
