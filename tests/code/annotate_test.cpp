@@ -475,16 +475,24 @@ long peak_kilobytes(const std::string &input, const std::string &output, int &st
 // A line of 16 MB without a line end passes through in the memory that a
 // short one takes (a filter that held the line would take 16 MB more).
 TEST(SnagCodeAnnotate, PassesALongLineInConstantMemory) {
-    constexpr std::size_t line_size = 16 << 20;
     constexpr long most_growth_kilobytes = 4 << 10;
     const snag_test::scratch_dir scratch;
-    std::string middle;
-    while (middle.size() < line_size) {
-        middle += "pad 12345 ";
+    const auto line = [] {
+        constexpr std::size_t line_size = 16 << 20;
+        std::string middle;
+        while (middle.size() < line_size) {
+            middle += "pad 12345 ";
+        }
+        return std::pair{copy_full + " " + middle + copy_full,
+                         copy_full + full_note + " " + middle + copy_full + full_note};
+    };
+    {
+        const std::string in = line().first;
+        write_file(scratch.file("long"), in);
+        write_file(scratch.file("short"), in.substr(0, 1000));
     }
-    const std::string line = copy_full + " " + middle + copy_full;
-    write_file(scratch.file("long"), line);
-    write_file(scratch.file("short"), line.substr(0, 1000));
+    // The child starts as a copy of this process: the copy must not hold the
+    // line either, since its peak counts as the child's.
     int status = -1;
     const long short_peak = peak_kilobytes(scratch.file("short"), scratch.file("out"), status);
     EXPECT_EQ(status, 0);
@@ -492,8 +500,7 @@ TEST(SnagCodeAnnotate, PassesALongLineInConstantMemory) {
     EXPECT_EQ(status, 0);
     EXPECT_LT(long_peak - short_peak, most_growth_kilobytes)
         << "short line: " << short_peak << " kB, long line: " << long_peak << " kB";
-    EXPECT_TRUE(snag_test::contents_of(scratch.file("out")) ==
-                copy_full + full_note + " " + middle + copy_full + full_note);
+    EXPECT_TRUE(snag_test::contents_of(scratch.file("out")) == line().second);
 }
 
 } // namespace
