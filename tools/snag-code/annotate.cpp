@@ -8,12 +8,14 @@
 #include "shown.h"
 #include "standard_output.h"
 
+#include <bitset>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -29,6 +31,9 @@ constexpr std::size_t read_size = 128 * 1024;
 
 constexpr const char standard_input[] = "-";
 
+// What an unprivileged process may make a pipe hold, by default.
+constexpr std::size_t pipe_size = 1024 * 1024;
+
 // The codes of known tables among the numbers of a text. A number of more
 // than 32 bits, or of a table part that no description has, is left alone
 // before any explanation is looked for: a log is full of numbers.
@@ -37,6 +42,7 @@ class code_finder {
     explicit code_finder(const table_catalogue &catalogue) : catalogue_(catalogue) {
         for (const known_table &known : catalogue.tables()) {
             bases_.insert(known.description.base);
+            known_identities_[index_of(known.description.base)] = true;
         }
     }
 
@@ -47,7 +53,8 @@ class code_finder {
             return {};
         }
         const auto bits = static_cast<error_code>(static_cast<std::uint32_t>(value));
-        if (!bases_.contains(snag_internal::table_part_of(bits))) {
+        if (!known_identities_[index_of(bits)] ||
+            !bases_.contains(snag_internal::table_part_of(bits))) {
             return {};
         }
         std::vector<code_explanation> found = explain(value, catalogue_);
@@ -57,8 +64,16 @@ class code_finder {
     }
 
   private:
+    // The identity bits, as an index: most numbers are turned away by one
+    // look at a bit.
+    static std::size_t index_of(error_code code) {
+        return static_cast<std::size_t>(snag_internal::identity_of(code) >>
+                                        snag_internal::offset_bits);
+    }
+
     const table_catalogue &catalogue_;
     std::unordered_set<error_code> bases_;
+    std::bitset<(snag_internal::identity_mask >> snag_internal::offset_bits) + 1> known_identities_;
 };
 
 // Where the next code of an input is, in JSON's terms.
@@ -175,6 +190,16 @@ class annotator {
     std::string output_; // of the window, until it is written out
 };
 
+// A pipe of the default size holds half a window: the writes of a window
+// would wait for the reader several times over. A pipe that cannot be
+// widened is no matter.
+void widen_output_pipe() {
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode)) {
+        (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(pipe_size));
+    }
+}
+
 void say_unreadable(const std::string &input, int error) {
     const std::string what =
         input == standard_input ? std::string("the standard input") : shown(input);
@@ -184,6 +209,7 @@ void say_unreadable(const std::string &input, int error) {
 } // namespace
 
 int annotate(const std::vector<std::string> &inputs, const table_catalogue &catalogue, bool json) {
+    widen_output_pipe();
     const code_finder finder(catalogue);
     annotator copier(finder, json);
     int status = 0;

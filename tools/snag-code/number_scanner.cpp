@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "number_scanner.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace snag_tools {
 
@@ -12,22 +14,60 @@ namespace {
 // and a few leading zeros are allowed beside them.
 constexpr std::size_t max_digits = max_undecided - 4;
 
+// What each byte is, in one look.
+enum byte_class : std::uint8_t { digit = 1, hex_letter = 2, other_word = 4 };
+
+constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = '0'; c <= '9'; ++c) {
+        classes[static_cast<std::size_t>(c)] = digit;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+        const std::uint8_t letter = c <= 'f' ? hex_letter | other_word : other_word;
+        classes[static_cast<std::size_t>(c)] = letter;
+        classes[static_cast<std::size_t>(c - 'a' + 'A')] = letter;
+    }
+    classes['_'] = other_word;
+    return classes;
+}();
+
+bool is(char c, std::uint8_t classes) {
+    return (byte_classes[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
 bool is_digit(char c) {
-    return static_cast<unsigned char>(c - '0') < 10;
+    return is(c, digit);
 }
 
 bool is_hex_digit(char c) {
-    return is_digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6;
+    return is(c, digit | hex_letter);
+}
+
+// Whether any of the eight bytes of word is an ASCII digit: each digit
+// becomes 0..9 by the exclusive or, and only a byte below 10 borrows in the
+// subtraction unless a lower one borrowed already.
+bool has_digit(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t x = word ^ (ones * '0');
+    return ((x - ones * 10) & ~x & (ones * 0x80)) != 0;
 }
 
 bool is_word(char c) {
-    return is_digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 26 || c == '_';
+    return is(c, digit | other_word);
 }
 
 // The value of digits in base, the minus sign applied; none when it takes
 // more than 64 bits (in decimal, more than error_code holds).
 std::optional<error_code> value_of(std::string_view digits, int base, bool negative) {
+    // The numbers of a log are mostly short: no 18 decimal digits overflow.
+    constexpr std::size_t digits_never_too_many = 18;
     std::uint64_t magnitude = 0;
+    if (base == 10 && digits.size() <= digits_never_too_many) {
+        for (const char c : digits) {
+            magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return static_cast<error_code>(negative ? 0 - magnitude : magnitude);
+    }
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     if (error != std::errc() || end != digits.data() + digits.size()) {
@@ -66,7 +106,14 @@ std::optional<number_token> number_scanner::next() {
     const std::size_t size = window_.size();
     const char *const text = window_.data();
     while (position_ < size) {
+        // Most bytes of a log are no digits: eight at a time first.
         std::size_t first = position_;
+        for (std::uint64_t word = 0; first + sizeof word <= size; first += sizeof word) {
+            std::memcpy(&word, text + first, sizeof word);
+            if (has_digit(word)) {
+                break;
+            }
+        }
         while (first < size && !is_digit(text[first])) {
             ++first;
         }
