@@ -161,6 +161,25 @@ TEST(SnagCodeAnnotate, ExplainsCodesWhereTheyStandAndCopiesTheRest) {
     EXPECT_EQ(twice.out, all_out + all_out);
 }
 
+// A code of an identity that several known tables share: each of them that
+// describes the offset, with its file, in the order read.
+TEST(SnagCodeAnnotate, ExplainsASharedIdentityThroughEachTable) {
+    const snag_test::scratch_dir scratch;
+    const std::string jcu9 = std::to_string(snag_test::base_of("JCu9"));
+    const std::string jcu9_two = std::to_string(snag_test::base_of("JCu9") + 1);
+    const std::string cu9 = std::to_string(snag_test::base_of("Cu9"));
+    write_file(scratch.file("log"), jcu9 + " " + jcu9_two + " " + cu9 + "\n");
+    const auto run = run_code({"-f", shared + "/JCu9.errors", "-f", shared + "/Cu9.errors",
+                               "--annotate", scratch.file("log")});
+    EXPECT_EQ(run.status, 0);
+    const std::string both = " [JCu9 J_ONE: one of JCu9 (" + shared +
+                             "/JCu9.errors) | Cu9 U_ONE: one of Cu9 (" + shared + "/Cu9.errors)]";
+    EXPECT_EQ(run.out, jcu9 + both + " " + jcu9_two + " [JCu9 J_TWO: two of JCu9 (" + shared +
+                           "/JCu9.errors)] " + cu9 + both + "\n");
+    // The warning that the library cannot tell them apart, as for codes.
+    EXPECT_NE(run.err.find("share the identity"), std::string::npos) << run.err;
+}
+
 // snag-code --annotate between two pipes, or its output on a terminal, fed
 // and read piece by piece.
 class live_filter {
