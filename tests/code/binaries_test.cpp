@@ -230,8 +230,8 @@ TEST(SnagCodeBinaries, SaysWhyAProcessCannotBeRead) {
         GTEST_SKIP() << "only root can run snag-code as another user";
     }
     snag_code_test::reachable_copy copy;
-    if (const std::string folder = copy.unreachable_folder(); !folder.empty()) {
-        GTEST_SKIP() << "nobody cannot reach the temporary folder " << folder;
+    if (const std::string why = copy.why_nobody_cannot_run_it(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     snag_test::child_options options;
     options.environment = {"LD_LIBRARY_PATH=" + copy.library_dir()};

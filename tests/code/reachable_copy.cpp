@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "reachable_copy.h"
 
+#include "child_process.h"
+
 #include <grp.h>
 #include <unistd.h>
 
@@ -45,14 +47,22 @@ std::string reachable_copy::snag_code() {
     return add(SNAG_CODE, "bin/snag-code");
 }
 
-std::string reachable_copy::unreachable_folder() const {
+std::string reachable_copy::why_nobody_cannot_run_it() const {
     for (fs::path folder = dir_.path(); !folder.empty(); folder = folder.parent_path()) {
         if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none) {
-            return folder.string();
+            return "others cannot search the folder " + folder.string();
         }
         if (folder == folder.root_path()) {
             break;
         }
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        become_nobody();
+        _exit(0);
+    }
+    if (snag_test::wait_for(child) != 0) {
+        return "this process cannot become the user nobody (" + std::to_string(nobody) + ")";
     }
     return "";
 }

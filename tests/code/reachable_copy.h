@@ -35,9 +35,10 @@ class reachable_copy {
     std::string library_dir() const { return (dir_.path() / "lib").string(); }
     const std::filesystem::path &path() const { return dir_.path(); }
 
-    // Empty when every user can reach the folder, or else the folder on the
-    // way that some cannot search (a private TMPDIR, say).
-    std::string unreachable_folder() const;
+    // Empty when nobody can run what is here, or else why not: a folder on
+    // the way that others cannot search (a private TMPDIR, say), or no
+    // user nobody to become (in a user namespace that does not map it).
+    std::string why_nobody_cannot_run_it() const;
 
   private:
     snag_test::scratch_dir dir_;

@@ -36,8 +36,8 @@ class SnagCodeAsANormalUser : public ::testing::Test {
     void SetUp() override {
         if (geteuid() == 0) {
             as_user_ = become_nobody;
-            if (const std::string folder = copy_.unreachable_folder(); !folder.empty()) {
-                GTEST_SKIP() << "nobody cannot reach the temporary folder " << folder;
+            if (const std::string why = copy_.why_nobody_cannot_run_it(); !why.empty()) {
+                GTEST_SKIP() << why;
             }
         }
         snag_code_ = copy_.snag_code();
