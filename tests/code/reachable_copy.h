@@ -29,8 +29,8 @@ class reachable_copy {
     // Copies file into the folder as name, readable and runnable by all:
     // its path.
     std::string add(const std::filesystem::path &file, const std::string &name);
-    // A copy of snag-code that finds the copied library and no installed
-    // descriptions.
+    // A copy of snag-code, which finds the copied library when run with
+    // LD_LIBRARY_PATH set to library_dir(), and no installed descriptions.
     std::string snag_code();
     std::string library_dir() const { return (dir_.path() / "lib").string(); }
     const std::filesystem::path &path() const { return dir_.path(); }

@@ -5,8 +5,8 @@
 # than the ELF header counts (also big-endian, with the AArch64 cross
 # compiler), and a binary of 20 MiB. The shared libraries hold the table
 # plug, which the program that loads them lacks. Compiled directly, as the
-# fixtures above, so that no flag of this build reaches them. Included by
-# CMakeLists.txt beside it, which sets binaries, bare_flags and fixtures.
+# other fixtures of CMakeLists.txt, so that no flag of this build reaches
+# them. Included by that file, which sets binaries and fixtures.
 set(plugin_tables ${CMAKE_CURRENT_BINARY_DIR}/snag_error_tables/code_plugin)
 set(plugin_source ${plugin_tables}/plugin_errors.c)
 set(fixture_flags -O2 -fPIC -I${PROJECT_SOURCE_DIR}/include -I${plugin_tables}
