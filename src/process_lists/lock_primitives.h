@@ -39,11 +39,11 @@ inline constexpr std::memory_order seq_cst = std::memory_order_seq_cst;
 
 using mutex = pthread_mutex_t;
 inline constexpr mutex unlocked_mutex = PTHREAD_MUTEX_INITIALIZER;
-inline void lock_mutex(mutex &m) {
-    (void)pthread_mutex_lock(&m);
+inline void lock_mutex(mutex &mtx) {
+    (void)pthread_mutex_lock(&mtx);
 }
-inline void unlock_mutex(mutex &m) {
-    (void)pthread_mutex_unlock(&m);
+inline void unlock_mutex(mutex &mtx) {
+    (void)pthread_mutex_unlock(&mtx);
 }
 
 using once_flag = pthread_once_t;
