@@ -46,7 +46,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <source_location>
 #include <string_view>
 
 namespace snag_lock_check {
@@ -118,8 +117,21 @@ inline unsigned checked_thread(unsigned thread) {
     return thread;
 }
 
-inline rl::debug_info where(const std::source_location &at) {
-    return rl::debug_info(at.function_name(), at.file_name(), at.line());
+// Where the lock called a primitive, for relacy's report of the steps. (The
+// compilers' builtins rather than std::source_location, which not every
+// clang offers with the GNU library.)
+struct call_site {
+    const char *function;
+    const char *file;
+    unsigned line;
+    static call_site here(const char *function = __builtin_FUNCTION(),
+                          const char *file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {function, file, line};
+    }
+};
+
+inline rl::debug_info where(const call_site &at) {
+    return rl::debug_info(at.function, at.file, at.line);
 }
 
 // Holds a relacy object of type T in place, between begin() and end().
@@ -159,21 +171,21 @@ class atomic {
     void begin() { held_.begin(initial_); }
     void end() { held_.end(); }
 
-    T load(order o, std::source_location at = std::source_location::current()) {
+    T load(order o, call_site at = call_site::here()) {
         rl::memory_order mo = o.value;
         if (o.weakened) {
             mo = mo == rl::mo_seq_cst ? rl::mo_acquire : weaker_than_acquire(mo);
         }
         return held_.get()(where(at)).load(mo);
     }
-    void store(T value, order o, std::source_location at = std::source_location::current()) {
+    void store(T value, order o, call_site at = call_site::here()) {
         rl::memory_order mo = o.value;
         if (o.weakened) {
             mo = mo == rl::mo_seq_cst ? rl::mo_release : weaker_than_acquire(mo);
         }
         held_.get()(where(at)).store(value, mo);
     }
-    T exchange(T value, order o, std::source_location at = std::source_location::current()) {
+    T exchange(T value, order o, call_site at = call_site::here()) {
         rl::memory_order mo = o.value;
         if (o.weakened) {
             mo = mo == rl::mo_seq_cst ? rl::mo_acq_rel : weaker_than_acquire(mo);
@@ -214,8 +226,8 @@ class mutex {
   public:
     void begin() { held_.begin(); }
     void end() { held_.end(); }
-    void lock(const std::source_location &at) { held_.get().lock(where(at)); }
-    void unlock(const std::source_location &at) { held_.get().unlock(where(at)); }
+    void lock(const call_site &at) { held_.get().lock(where(at)); }
+    void unlock(const call_site &at) { held_.get().unlock(where(at)); }
 
   private:
     held<rl::mutex> held_;
@@ -250,22 +262,24 @@ inline constexpr snag_lock_check::order seq_cst{rl::mo_seq_cst};
 
 using mutex = snag_lock_check::mutex;
 inline constexpr mutex unlocked_mutex{};
-inline void lock_mutex(mutex &m, std::source_location at = std::source_location::current()) {
+inline void lock_mutex(mutex &m,
+                       snag_lock_check::call_site at = snag_lock_check::call_site::here()) {
     m.lock(at);
 }
-inline void unlock_mutex(mutex &m, std::source_location at = std::source_location::current()) {
+inline void unlock_mutex(mutex &m,
+                         snag_lock_check::call_site at = snag_lock_check::call_site::here()) {
     m.unlock(at);
 }
 
 using once_flag = snag_lock_check::once_flag;
 inline constexpr once_flag once_not_done{};
 inline void call_once(once_flag &flag, void (*call)()) {
-    flag.guard.lock(std::source_location::current());
+    flag.guard.lock(snag_lock_check::call_site::here());
     if (!flag.done) {
         call();
         flag.done = true;
     }
-    flag.guard.unlock(std::source_location::current());
+    flag.guard.unlock(snag_lock_check::call_site::here());
 }
 
 // The check forks nothing: the handlers are taken and never run.

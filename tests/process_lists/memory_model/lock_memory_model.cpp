@@ -54,8 +54,8 @@ struct holder_and_readers : rl::test_suite<holder_and_readers<readers>, 1 + read
         fork_handlers_registered = false;
         held_depth.begin();
         slot_shift.begin();
-        first($) = 0;
-        second($) = 0;
+        first(RL_INFO) = 0;
+        second(RL_INFO) = 0;
     }
 
     void after() {
@@ -74,13 +74,13 @@ struct holder_and_readers : rl::test_suite<holder_and_readers<readers>, 1 + read
         if (thread == 0) {
             for (int round = 1; round <= rounds; ++round) {
                 hold_lists();
-                first($) = round;
+                first(RL_INFO) = round;
                 {
                     const list_reading own; // the holder reads directly
-                    RL_ASSERT(first($) == round);
+                    RL_ASSERT(first(RL_INFO) == round);
                 }
                 hold_lists();
-                second($) = round;
+                second(RL_INFO) = round;
                 RL_ASSERT(release_lists());
                 RL_ASSERT(release_lists());
             }
@@ -88,7 +88,7 @@ struct holder_and_readers : rl::test_suite<holder_and_readers<readers>, 1 + read
         } else {
             for (int round = 0; round < rounds; ++round) {
                 const list_reading reading;
-                RL_ASSERT(first($) == second($));
+                RL_ASSERT(first(RL_INFO) == second(RL_INFO));
             }
         }
     }
