@@ -7,9 +7,10 @@
 #
 # Sets SNAG_HAVE_GTEST, and SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
 # SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST and SNAG_AARCH64_CC
-# to the programs (false when missing; the ABI tools are looked for only in
-# native x86-64 builds, which alone compare the stored ABI description, and
-# the emulator and the cross compiler only where their tests can run).
+# to the programs, SNAG_RELACY_INCLUDE_DIR to the folder of relacy's headers
+# (false when missing; the ABI tools are looked for only in native x86-64
+# builds, which alone compare the stored ABI description, and the emulator,
+# the cross compiler and relacy only where their tests can run).
 option(SNAG_REQUIRE_TEST_TOOLS
   "Stop configuring when a tool or library of the tests is missing, rather than leave its tests out" OFF)
 
@@ -77,6 +78,18 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT SNAG_SANITIZE)
     NAMES qemu-${CMAKE_SYSTEM_PROCESSOR})
 else()
   set(SNAG_QEMU_HOST OFF)
+endif()
+# relacy, the checker of the C++ memory model that runs the list lock: in
+# native builds without sanitizers. Its threads are fibers on one thread of
+# the process, switching stacks, which the sanitizers do not follow; and
+# the memory model it checks against is the same on every machine.
+if(NOT CMAKE_CROSSCOMPILING AND NOT SNAG_SANITIZE)
+  find_path(SNAG_RELACY_INCLUDE_DIR relacy/relacy.hpp)
+  if(NOT SNAG_RELACY_INCLUDE_DIR)
+    snag_missing_tool(relacy relacy-dev "process_lists.lock_memory_model")
+  endif()
+else()
+  set(SNAG_RELACY_INCLUDE_DIR OFF)
 endif()
 # AArch64 binaries for snag-code --binary to read, where it reads binaries.
 if(SNAG_CODE_READS_BINARIES)

@@ -29,7 +29,7 @@ expect_named() {
     for tool_and_package in "GoogleTest (Debian: libgtest-dev" "pkg-config (Debian: pkgconf)" \
         "groff (Debian: groff-base)" "mandoc (Debian: mandoc)" "msgfmt (Debian: gettext)" \
         "abidiff (Debian: abigail-tools)" "libelf (Debian: libelf-dev)" \
-        "qemu-$(uname -m) (Debian: qemu-user)"; do
+        "qemu-$(uname -m) (Debian: qemu-user)" "relacy (Debian: relacy-dev)"; do
         grep -Fq "$tool_and_package" "$1" || {
             echo "configuring does not name: $tool_and_package"
             exit 1

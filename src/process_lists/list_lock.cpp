@@ -40,13 +40,28 @@
 // purpose: the reader's first read of the flag is relaxed, since it only
 // chooses between two paths that are both safe (a stale "set" is caught by
 // the re-check, a stale "clear" queues on the mutex), and the withdrawal of
-// a mark and the setting of the flag are release stores, whose late arrival
-// only makes a holder or a reader wait longer.
+// a mark that walked nothing and the first setting of the flag (no holder
+// came before it) are release stores, whose late arrival only makes a holder
+// or a reader wait longer.
+//
+// The orders. Each order that this argument needs is written
+// SNAG_NEEDED_ORDER with the name of its step: the mark, the re-check, the
+// withdrawal after a walk, the clearing of the flag, the holder's reads of
+// the slots, the setting of the flag at release. The orders that are weaker
+// on purpose are written plainly. The memory-model check
+// (tests/process_lists/memory_model/) builds this very file on relacy, a
+// checker of the C++ memory model, through lock_primitives.h: a holder and
+// readers run in every interleaving up to a number of preemptions, each
+// load returning every value that the model allows. The lock must pass as
+// it is, and fail with each needed order made one step weaker (seq_cst to
+// acquire, release or acq_rel; release to relaxed). A test on the machine
+// meets such a fault only when the processor happens to reorder at the
+// wrong moment; the check meets it in every run.
 //
 // The model. list_lock.pml, beside this file, checks this protocol with
 // spin. It runs every step of it as sequentially consistent, which is
-// stronger than the relaxed and release steps above; the argument above is
-// what covers them. It starts with the flag set, as after the first use:
+// stronger than the relaxed and release steps above; the argument above and
+// the memory-model check cover those. It starts with the flag set, as after the first use:
 // before that the flag is clear and every reader queues on the mutex, as
 // under a holder, and the flag is set inside pthread_once, which every
 // holder passes before it clears the flag. It has no fork(); the handlers
@@ -70,24 +85,23 @@
 // dlclose unloads (they are recorded with the library's __dso_handle), so
 // the handlers never outlive the code.
 #include "process_lists/list_lock.h"
-#include "thread_local.h"
+#include "process_lists/lock_primitives.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <pthread.h>
-#include <sched.h>
 
 namespace snag_internal {
 
 namespace {
 
-constinit SNAG_THREAD_LOCAL std::uint64_t held_depth = 0;
+constinit SNAG_LOCK_PER_THREAD(std::uint64_t) held_depth = 0;
 // Added to the thread's hash after a collision, so that two threads that
 // hash alike part after their first meeting.
-constinit SNAG_THREAD_LOCAL unsigned slot_shift = 0;
+constinit SNAG_LOCK_PER_THREAD(unsigned) slot_shift = 0;
 
-constinit pthread_mutex_t list_mutex = PTHREAD_MUTEX_INITIALIZER;
-constinit pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
-constinit std::atomic<bool> readers_bypass{false};
+constinit lock::mutex list_mutex = lock::unlocked_mutex;
+constinit lock::once_flag fork_handlers_once = lock::once_not_done;
+constinit lock::atomic<bool> readers_bypass{false};
 constinit bool fork_handlers_registered = false; // written once, under fork_handlers_once
 
 constexpr std::size_t cache_line = 64;
@@ -95,7 +109,7 @@ constexpr unsigned slot_bits = 6;
 constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
 
 struct alignas(cache_line) reader_slot {
-    std::atomic<int> marked{0};
+    lock::atomic<int> marked{0};
 };
 constinit reader_slot reader_slots[slot_count];
 
@@ -103,7 +117,7 @@ reader_slot &slot_of_this_thread() {
     // Thread pointers lie a stack size apart; the multiplication spreads
     // them over the top bits.
     constexpr std::uint64_t spread = 0x9E3779B97F4A7C15;
-    const auto thread = reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+    const std::uintptr_t thread = lock::thread_identity();
     const auto hash = static_cast<std::size_t>((thread * spread) >> (64 - slot_bits));
     return reader_slots[(hash + slot_shift) % slot_count];
 }
@@ -118,7 +132,7 @@ void in_parent_after_fork() {
 
 void in_child_after_fork() {
     for (reader_slot &slot : reader_slots) {
-        slot.marked.store(0, std::memory_order_relaxed);
+        slot.marked.store(0, lock::relaxed);
     }
     release_lists();
 }
@@ -129,19 +143,19 @@ void in_child_after_fork() {
 // held.
 void register_fork_handlers() {
     fork_handlers_registered =
-        pthread_atfork(before_fork, in_parent_after_fork, in_child_after_fork) == 0;
-    readers_bypass.store(fork_handlers_registered, std::memory_order_release);
+        lock::at_fork(before_fork, in_parent_after_fork, in_child_after_fork);
+    readers_bypass.store(fork_handlers_registered, lock::release);
 }
 
 void register_fork_handlers_and_lock() {
-    (void)pthread_once(&fork_handlers_once, register_fork_handlers);
-    (void)pthread_mutex_lock(&list_mutex);
+    lock::call_once(fork_handlers_once, register_fork_handlers);
+    lock::lock_mutex(list_mutex);
 }
 
 void wait_for_readers() {
     for (reader_slot &slot : reader_slots) {
-        while (slot.marked.load(std::memory_order_seq_cst) != 0) {
-            sched_yield();
+        while (slot.marked.load(SNAG_NEEDED_ORDER(read_slot, seq_cst)) != 0) {
+            lock::pause();
         }
     }
 }
@@ -154,7 +168,7 @@ void hold_lists() {
         return;
     }
     register_fork_handlers_and_lock();
-    readers_bypass.store(false, std::memory_order_seq_cst);
+    readers_bypass.store(false, SNAG_NEEDED_ORDER(clear_flag, seq_cst));
     wait_for_readers();
     held_depth = 1;
 }
@@ -165,8 +179,8 @@ bool release_lists() {
     }
     if (--held_depth == 0) {
         // Every holder passed register_fork_handlers_and_lock, so the handlers' fate is known.
-        readers_bypass.store(fork_handlers_registered, std::memory_order_release);
-        (void)pthread_mutex_unlock(&list_mutex);
+        readers_bypass.store(fork_handlers_registered, SNAG_NEEDED_ORDER(set_flag, release));
+        lock::unlock_mutex(list_mutex);
     }
     return true;
 }
@@ -175,14 +189,14 @@ list_reading::list_reading() {
     if (held_depth != 0) {
         return; // the holder reads directly
     }
-    if (readers_bypass.load(std::memory_order_relaxed)) {
+    if (readers_bypass.load(lock::relaxed)) {
         reader_slot &slot = slot_of_this_thread();
-        if (slot.marked.exchange(1, std::memory_order_seq_cst) == 0) {
-            if (readers_bypass.load(std::memory_order_seq_cst)) {
+        if (slot.marked.exchange(1, SNAG_NEEDED_ORDER(mark, seq_cst)) == 0) {
+            if (readers_bypass.load(SNAG_NEEDED_ORDER(recheck, seq_cst))) {
                 marked_slot_ = &slot.marked;
                 return;
             }
-            slot.marked.store(0, std::memory_order_release);
+            slot.marked.store(0, lock::release);
         } else {
             ++slot_shift;
         }
@@ -193,9 +207,9 @@ list_reading::list_reading() {
 
 list_reading::~list_reading() {
     if (marked_slot_ != nullptr) {
-        marked_slot_->store(0, std::memory_order_release);
+        marked_slot_->store(0, SNAG_NEEDED_ORDER(withdraw, release));
     } else if (took_mutex_) {
-        (void)pthread_mutex_unlock(&list_mutex);
+        lock::unlock_mutex(list_mutex);
     }
 }
 

@@ -11,7 +11,7 @@
 // the mutex, one at a time.
 #pragma once
 
-#include <atomic>
+#include "process_lists/lock_primitives.h"
 
 namespace snag_internal {
 
@@ -34,8 +34,8 @@ class [[nodiscard]] list_reading {
     list_reading &operator=(const list_reading &) = delete;
 
   private:
-    std::atomic<int> *marked_slot_ = nullptr; // set when reading beside other readers
-    bool took_mutex_ = false;                 // set when reading under the mutex
+    lock::atomic<int> *marked_slot_ = nullptr; // set when reading beside other readers
+    bool took_mutex_ = false;                  // set when reading under the mutex
 };
 
 } // namespace snag_internal
