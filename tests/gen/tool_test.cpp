@@ -260,6 +260,8 @@ const bad_input bad_inputs[] = {
      "3: C++ enumerator 'error_code' is the type of the code macros"},
     {"a macro of limits.h", "table t\nCHAR_BIT \"a\"\n",
      "2: identifier 'CHAR_BIT' is a macro of the C or C++ library"},
+    {"a macro of one compiler's fortified stdio", "table t\nprintf \"a\"\n",
+     "2: identifier 'printf' is a macro of the C or C++ library"},
     {"of errno.h's family", "table t\nENOENT \"a\"\n",
      "2: identifier 'ENOENT' is of errno.h's family (E and a digit or capital letter)"},
     {"a message that no template holds", "table t\nA \"a\x04\"\n",
