@@ -7,11 +7,12 @@
 #
 # Sets SNAG_HAVE_GTEST, and SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
 # SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST, SNAG_AARCH64_CC,
-# SNAG_GCC, SNAG_GXX, SNAG_CLANG and SNAG_CLANGXX to the programs (false
+# SNAG_GCC, SNAG_GXX, SNAG_CLANG, SNAG_CLANGXX and SNAG_BASH to the
+# programs, and SNAG_BASH_COMPLETION to bash-completion's script (false
 # when missing; the ABI tools are looked for only in native x86-64 builds,
 # which alone compare the stored ABI description, the emulator and the
-# cross compiler only where their tests can run, and GCC and Clang only in
-# native builds).
+# cross compiler only where their tests can run, and GCC, Clang and bash
+# only in native builds).
 option(SNAG_REQUIRE_TEST_TOOLS
   "Stop configuring when a tool or library of the tests is missing, rather than leave its tests out" OFF)
 
@@ -101,6 +102,20 @@ if(SNAG_CODE_READS_BINARIES)
     "SnagCodeBinaries.ReadsAArch64BinariesOfEitherByteOrder" NAMES aarch64-linux-gnu-gcc)
 else()
   set(SNAG_AARCH64_CC OFF)
+endif()
+
+# bash and bash-completion's functions, which the test of the tools'
+# completion drives; not in a cross build, whose tools bash cannot run.
+if(NOT CMAKE_CROSSCOMPILING)
+  snag_find_test_tool(SNAG_BASH bash completion.bash NAMES bash)
+  find_file(SNAG_BASH_COMPLETION bash_completion
+    PATHS /usr/share/bash-completion /usr/local/share/bash-completion NO_DEFAULT_PATH)
+  if(NOT SNAG_BASH_COMPLETION)
+    snag_missing_tool(bash-completion bash-completion completion.bash)
+  endif()
+else()
+  set(SNAG_BASH OFF)
+  set(SNAG_BASH_COMPLETION OFF)
 endif()
 
 if(snag_missing_tools)
