@@ -53,7 +53,9 @@ struct input_error {
 };
 
 // What the command line asks for; the arguments are codes unless a mode
-// option says otherwise.
+// option says otherwise. A new mode is a value here, its line in the table
+// of options_of (made by mode()), its case in the checks after parsing, and
+// its branch at the start of run().
 enum class query_mode { codes, name, search, check };
 
 // One place where descriptions come from, in the order given.
