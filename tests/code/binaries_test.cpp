@@ -2,8 +2,11 @@
 // snag-code explaining codes from the descriptions recorded in binaries:
 // files of every build (--binary) and running processes (--pid). What it
 // prints from a record must be what it prints from the description file.
+#include "background_program.h"
 #include "child_process.h"
 #include "code_run.h"
+#include "elf_sections.h"
+#include "reachable_copy.h"
 #include "scratch_dir.h"
 #include "table_base.h"
 
@@ -12,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using snag_code_test::background_program;
+using snag_code_test::codes_of;
+using snag_code_test::env;
+using snag_code_test::joined;
 using snag_code_test::run_code;
 
 #ifdef SNAG_CODE_READS_BINARIES
@@ -36,19 +42,6 @@ const error_code disk_base = snag_test::base_of("disk");
 const error_code plug_base = snag_test::base_of("plug");
 constexpr int disk_entries = 14;
 constexpr int plug_entries = 2;
-
-std::vector<std::string> codes_of(error_code base, int count) {
-    std::vector<std::string> codes;
-    for (int i = 0; i < count; ++i) {
-        codes.push_back(std::to_string(base + i));
-    }
-    return codes;
-}
-
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // snag-code's output for codes from a source must be, in both forms, its
 // output from the description files, with status 0 and nothing on stderr.
@@ -64,60 +57,6 @@ void expect_explained_as_by_files(const std::vector<std::string> &source,
         EXPECT_EQ(run.out, expected.out);
     }
 }
-
-// Programs started through env run as they are under a memory checker that
-// follows children, which passes over the system's programs and what they
-// start: the test's fixture programs, and a snag-code that runs as another
-// user, which could not write the checker's log.
-const std::string env = "/usr/bin/env";
-
-// A program of the test's, running until the object goes: it says "ready"
-// once it has loaded its libraries.
-class background_program {
-  public:
-    background_program(const std::string &program, const std::vector<std::string> &arguments) {
-        int to_child[2], from_child[2];
-        if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        snag_test::child_options options;
-        // Copies elsewhere find the library as the original does not.
-        options.environment = {"LD_LIBRARY_PATH=" SNAG_CODE_LIBRARY_DIR};
-        options.before_exec = [&] {
-            if (dup2(to_child[0], STDIN_FILENO) < 0 || dup2(from_child[1], STDOUT_FILENO) < 0) {
-                _exit(126);
-            }
-        };
-        pid_ = snag_test::spawn({env, program}, arguments, options);
-        close(to_child[0]);
-        close(from_child[1]);
-        input_ = to_child[1];
-        char ready[6] = {};
-        std::size_t got = 0;
-        for (ssize_t n = 1; n > 0 && got < sizeof ready; got += static_cast<std::size_t>(n)) {
-            n = read(from_child[0], ready + got, sizeof ready - got);
-            if (n <= 0) {
-                break;
-            }
-        }
-        close(from_child[0]);
-        ready_ = std::string(ready, got) == "ready\n";
-    }
-    ~background_program() {
-        close(input_);
-        snag_test::wait_for(pid_);
-    }
-    background_program(const background_program &) = delete;
-    background_program &operator=(const background_program &) = delete;
-
-    bool ready() const { return ready_; }
-    std::string pid() const { return std::to_string(pid_); }
-
-  private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    bool ready_ = false;
-};
 
 TEST(SnagCodeBinaries, ExplainsAStrippedProgramAsItsDescriptionDoes) {
     expect_explained_as_by_files({"--binary", stripped_program}, {"-f", disk_errors},
@@ -220,21 +159,13 @@ TEST(SnagCodeBinaries, ChecksTheTablesOfBinariesWithTheOthers) {
     EXPECT_EQ(apart.out, "");
 }
 
-// The 64-bit little-endian ELF file with its record section's offset moved.
+// The ELF file with its record section's offset moved.
 std::string with_record_section_at(std::string elf, std::size_t offset) {
-    Elf64_Ehdr file;
-    std::memcpy(&file, elf.data(), sizeof file);
-    const auto section_at = [&](std::size_t i) { return file.e_shoff + i * sizeof(Elf64_Shdr); };
-    Elf64_Shdr names;
-    std::memcpy(&names, elf.data() + section_at(file.e_shstrndx), sizeof names);
-    for (std::size_t i = 0; i < file.e_shnum; ++i) {
-        Elf64_Shdr section;
-        std::memcpy(&section, elf.data() + section_at(i), sizeof section);
-        if (std::strcmp(elf.data() + names.sh_offset + section.sh_name, "snag_descriptions") == 0) {
-            section.sh_offset = offset;
-            std::memcpy(elf.data() + section_at(i), &section, sizeof section);
-        }
-    }
+    const std::size_t header =
+        snag_code_test::section_header_named(elf, "snag_descriptions").value();
+    Elf64_Shdr section = snag_code_test::section_header_at(elf, header);
+    section.sh_offset = offset;
+    std::memcpy(elf.data() + header, &section, sizeof section);
     return elf;
 }
 
@@ -311,14 +242,16 @@ TEST(SnagCodeBinaries, SaysWhyAProcessCannotBeRead) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can run snag-code as another user";
     }
+    snag_code_test::reachable_copy copy;
+    if (const std::string why = copy.why_nobody_cannot_run_it(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     snag_test::child_options options;
-    options.before_exec = [] {
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
-            _exit(126);
-        }
-    };
+    options.environment = {"LD_LIBRARY_PATH=" + copy.library_dir()};
+    options.before_exec = snag_code_test::become_nobody;
     const std::string self = std::to_string(getpid());
-    const auto denied = snag_test::run_captured({env, SNAG_CODE}, {"--pid", self, "1"}, options);
+    const auto denied =
+        snag_test::run_captured({env, copy.snag_code()}, {"--pid", self, "1"}, options);
     EXPECT_EQ(denied.status, 2);
     EXPECT_EQ(denied.standard_error,
               "snag-code: cannot read process " + self + ": Permission denied\n");

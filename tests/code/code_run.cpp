@@ -22,6 +22,29 @@ std::vector<std::string> fields_of(const std::string &line) {
     return fields;
 }
 
+std::string output_from_files(const std::vector<std::string> &files,
+                              const std::vector<std::string> &codes) {
+    std::vector<std::string> arguments;
+    for (const std::string &file : files) {
+        arguments.insert(arguments.end(), {"-f", file});
+    }
+    arguments.insert(arguments.end(), codes.begin(), codes.end());
+    return run_code(arguments).out;
+}
+
+std::vector<std::string> codes_of(error_code base, int count) {
+    std::vector<std::string> codes;
+    for (int i = 0; i < count; ++i) {
+        codes.push_back(std::to_string(base + i));
+    }
+    return codes;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 std::string line(error_code code, const std::string &table, int offset, const std::string &name,
                  const std::string &text) {
     return std::to_string(code) + "\t" + table + "\t" + std::to_string(offset) + "\t" + name +

@@ -23,6 +23,17 @@ code_run run_code(const std::vector<std::string> &arguments,
 // The fields of a line, split at its tabs.
 std::vector<std::string> fields_of(const std::string &line);
 
+// snag-code's standard output for codes, from these description files
+// (each read with -f) alone.
+std::string output_from_files(const std::vector<std::string> &files,
+                              const std::vector<std::string> &codes);
+
+// The codes of a table's first count entries, in decimal.
+std::vector<std::string> codes_of(error_code base, int count);
+
+// The words of a, then those of b.
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b);
+
 // One line of an explanation, without its line end.
 std::string line(error_code code, const std::string &table, int offset, const std::string &name,
                  const std::string &text);

@@ -320,11 +320,12 @@ TEST(SnagCode, PrintsHelpThatListsEveryOption) {
         const auto run = run_code({"2", option, "--unknown"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(snag_test::help_problems(run.out, "snag-code",
-                                           {"-f, --file=FILE", "-d, --directory=DIR",
-                                            "--binary=FILE", "--pid=PID", "--json", "--search",
-                                            "--check", "--name=TABLE", "-h, --help", "--version"}),
-                  "");
+        EXPECT_EQ(
+            snag_test::help_problems(run.out, "snag-code",
+                                     {"-f, --file=FILE", "-d, --directory=DIR", "--binary=FILE",
+                                      "--pid=PID", "--json", "--search", "--check", "--name=TABLE",
+                                      "--annotate", "-h, --help", "--version"}),
+            "");
     }
 }
 

@@ -75,7 +75,7 @@ expect() {
 
 # Options, from the tools' own --help: long ones with "=" when they take a
 # value, shortened and after codes.
-expect "snag-code --" "--binary= --check --directory= --file= --help --json --name= --pid= --search --version"
+expect "snag-code --" "--annotate --binary= --check --directory= --file= --help --json --name= --pid= --search --version"
 expect "snag-code --j" "--json"
 expect "snag-code 12 --fi" "--file="
 expect "snag-gen --p" "--package-version= --package= --pot="
@@ -102,6 +102,8 @@ expect "snag-gen -- -" ""
 expect "snag-gen -- " "a.errors sub t.errors"
 expect "snag-code -- --j" ""
 expect "snag-code " ""
+expect "snag-code --annotate " "a.errors b.txt sub t.errors"
+expect "snag-code --an -- b" "b.txt"
 
 if ((failures > 0)); then
     echo "$failures failures; the completion functions said:"

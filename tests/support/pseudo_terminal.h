@@ -32,6 +32,8 @@ class pseudo_terminal {
 
     bool usable() const { return device_[0] != '\0'; }
     const char *device() const { return device_; }
+    // The controller's side, to read what the child writes as it writes it.
+    int controller() const { return controller_; }
 
     // For a child_options::before_exec hook (async-signal-safe): starts a new
     // session whose controlling terminal is this one. The child keeps no

@@ -79,6 +79,17 @@ _snag_complete_value()
     esac
 }
 
+# _snag_complete_argument PROGRAM ANNOTATING: snag-gen's argument is a
+# description; snag-code's are codes and words, or files to annotate.
+_snag_complete_argument()
+{
+    if [[ ${1##*/} == snag-gen ]]; then
+        _filedir errors
+    elif [[ $2 ]]; then
+        _filedir
+    fi
+}
+
 _snag_complete()
 {
     local cur prev words cword split
@@ -87,13 +98,18 @@ _snag_complete()
     local -A _snag_value=()
     _snag_read_options "$1"
 
-    local i option
+    local i option options_ended= annotating=
     for ((i = 1; i < cword; i++)); do
         if [[ ${words[i]} == -- ]]; then
-            [[ ${1##*/} == snag-gen ]] && _filedir errors
-            return
+            options_ended=1
+            break
         fi
+        [[ $(_snag_option "${words[i]}") == --annotate ]] && annotating=1
     done
+    if [[ $options_ended ]]; then
+        _snag_complete_argument "$1" "$annotating"
+        return
+    fi
     # The value of the option before, unless that had its value already.
     if [[ $split || $prev != *=* ]]; then
         option=$(_snag_option "$prev")
@@ -115,7 +131,6 @@ _snag_complete()
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
-    # snag-gen's argument is a description; snag-code's are codes and words.
-    [[ ${1##*/} == snag-gen ]] && _filedir errors
+    _snag_complete_argument "$1" "$annotating"
 } &&
     complete -F _snag_complete snag-gen snag-code

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // snag-code: what an error code means, from the descriptions of its table or
 // the C library. See snag-code(1).
+#include "annotate.h"
 #include "binary_sources.h"
 #include "catalogue.h"
 #include "codes.h"
@@ -39,11 +40,13 @@ const program_help help = {
     "snag-code [OPTION]... CODE...\n"
     "snag-code [OPTION]... --search WORD...\n"
     "snag-code [OPTION]... --check\n"
-    "snag-code [OPTION]... --name=TABLE",
+    "snag-code [OPTION]... --name=TABLE\n"
+    "snag-code [OPTION]... --annotate [FILE]...",
     "Explains error codes (decimal, 0x hexadecimal, negative): code, table, offset,\n"
     "symbolic name and text, one line each, from the descriptions of the processes,\n"
     "binaries, files and folders given, of the folders in SNAG_ERRORS_PATH and of\n"
-    "the installed tables.\n",
+    "the installed tables. --annotate copies the files (or standard input) and puts\n"
+    "each code's explanation right after it.\n",
     SNAG_TOOL_VERSION,
 };
 
@@ -55,8 +58,8 @@ struct input_error {
 // What the command line asks for; the arguments are codes unless a mode
 // option says otherwise. A new mode is a value here, its line in the table
 // of options_of (made by mode()), its case in the checks after parsing, and
-// its branch at the start of run().
-enum class query_mode { codes, name, search, check };
+// its branch in run().
+enum class query_mode { codes, name, search, check, annotate };
 
 // One place where descriptions come from, in the order given.
 struct description_source {
@@ -71,7 +74,7 @@ struct command_line {
     std::vector<description_source> sources;
     std::vector<std::string> binaries;  // read before every other source
     std::vector<pid_t> processes;       // and these before the binaries
-    std::vector<std::string> arguments; // codes or words
+    std::vector<std::string> arguments; // codes, words or files
     std::string table_name;             // of --name
     bool json = false;
 };
@@ -124,6 +127,8 @@ std::optional<command_line> options_of(int argc, char **argv) {
              mode(query_mode::name, "--name")(name);
              options.table_name = name;
          }},
+        {"annotate", 0, nullptr, "copy each FILE (or standard input), explaining its codes",
+         mode(query_mode::annotate, "--annotate")},
     };
     const command_line_syntax syntax{
         help, table, [&](const std::string &argument) { options.arguments.push_back(argument); },
@@ -141,6 +146,8 @@ std::optional<command_line> options_of(int argc, char **argv) {
         if (options.arguments.empty()) {
             throw usage_error{"--search needs a word"};
         }
+        break;
+    case query_mode::annotate: // no file: standard input
         break;
     case query_mode::check:
     case query_mode::name:
@@ -308,6 +315,9 @@ int run(const command_line &options) {
     }
     for (const std::string &warning : catalogue.shared_identity_warnings()) {
         print(stderr, "snag-code: warning: " + warning + "\n");
+    }
+    if (options.mode == query_mode::annotate) {
+        return annotate(options.arguments, catalogue, options.json);
     }
 
     // A code is explained when one of the tables of its identity explains it.

@@ -65,4 +65,23 @@ std::string shared_json_line(error_code identity, const known_table &known) {
            ",\"file\":" + json_string(known.file) + "}\n";
 }
 
+std::string annotation(const std::vector<code_explanation> &explanations) {
+    std::string text = " [";
+    for (const code_explanation &explanation : explanations) {
+        if (&explanation != &explanations.front()) {
+            text += " | ";
+        }
+        text += explanation.table + " " + explanation.name.value_or("-") + ": " +
+                shown(explanation.text) +
+                (explanation.file ? " (" + shown(*explanation.file) + ")" : "");
+    }
+    return text + "]";
+}
+
+std::string json_line_at(const input_place &place, const code_explanation &explanation) {
+    // json_line's members follow the place's, in the same object.
+    return "{\"input\":" + json_string(place.input) + ",\"line\":" + std::to_string(place.line) +
+           ",\"byte\":" + std::to_string(place.byte) + "," + json_line(explanation).substr(1);
+}
+
 } // namespace snag_tools

@@ -4,7 +4,9 @@
 
 #include "explanation.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace snag_tools {
 
@@ -27,5 +29,23 @@ std::string base_json_line(const std::string &name, error_code base);
 // "file":...}.
 std::string shared_tab_line(error_code identity, const known_table &known);
 std::string shared_json_line(error_code identity, const known_table &known);
+
+// What --annotate puts right after a code: " [copy COPY_DISK_FULL: Disk
+// full]"; when several tables share the code's identity, each one's
+// explanation with its file in parentheses, separated by " | ". Texts and
+// files are escaped as in the tab form.
+std::string annotation(const std::vector<code_explanation> &explanations);
+
+// Where a code was found: the input as named ("-" for standard input), its
+// line from 1 and the offset of the code's first byte in that line from 0.
+struct input_place {
+    std::string input;
+    std::uint64_t line;
+    std::uint64_t byte;
+};
+
+// json_line of a code found in an input: {"input":...,"line":...,"byte":...,
+// then the members of json_line.
+std::string json_line_at(const input_place &place, const code_explanation &explanation);
 
 } // namespace snag_tools

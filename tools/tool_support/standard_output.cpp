@@ -12,10 +12,13 @@ bool standard_output_written(const char *program) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         return true;
     }
-    const int error = errno;
+    say_standard_output_unwritten(program, errno);
+    return false;
+}
+
+void say_standard_output_unwritten(const char *program, int error) {
     std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", program,
                  error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
-    return false;
 }
 
 } // namespace snag_tools

@@ -10,4 +10,9 @@ namespace snag_tools {
 // REASON" and returns false.
 bool standard_output_written(const char *program);
 
+// Says on standard error that standard output could not be written, and
+// why (an errno value; 0 for no reason), as standard_output_written says
+// it: for a program that writes to the descriptor itself.
+void say_standard_output_unwritten(const char *program, int error);
+
 } // namespace snag_tools
