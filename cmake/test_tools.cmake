@@ -6,11 +6,14 @@
 # instead, listing them all at once.
 #
 # Sets SNAG_HAVE_GTEST, and SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
-# SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST and SNAG_AARCH64_CC
-# to the programs, SNAG_RELACY_INCLUDE_DIR to the folder of relacy's headers
-# (false when missing; the ABI tools are looked for only in native x86-64
-# builds, which alone compare the stored ABI description, and the emulator,
-# the cross compiler and relacy only where their tests can run).
+# SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST, SNAG_AARCH64_CC,
+# SNAG_GCC, SNAG_GXX, SNAG_CLANG, SNAG_CLANGXX and SNAG_BASH to the
+# programs, SNAG_BASH_COMPLETION to bash-completion's script and
+# SNAG_RELACY_INCLUDE_DIR to the folder of relacy's headers (false when
+# missing; the ABI tools are looked for only in native x86-64 builds, which
+# alone compare the stored ABI description, the emulator, the cross
+# compiler and relacy only where their tests can run, and GCC, Clang and
+# bash only in native builds).
 option(SNAG_REQUIRE_TEST_TOOLS
   "Stop configuring when a tool or library of the tests is missing, rather than leave its tests out" OFF)
 
@@ -91,12 +94,41 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT SNAG_SANITIZE)
 else()
   set(SNAG_RELACY_INCLUDE_DIR OFF)
 endif()
+# GCC and Clang both, whichever built this tree: what snag-gen accepts must
+# compile with each, and each must define no macro that snag-gen does not
+# refuse. A cross build has only its own compilers for the target.
+set(snag_compiler_tests "gen_compiles_test and gen.header_macros_listed with each compiler")
+if(NOT CMAKE_CROSSCOMPILING)
+  snag_find_test_tool(SNAG_GCC gcc "${snag_compiler_tests}" NAMES gcc)
+  snag_find_test_tool(SNAG_GXX g++ "${snag_compiler_tests}" NAMES g++)
+  snag_find_test_tool(SNAG_CLANG clang "${snag_compiler_tests}" NAMES clang)
+  snag_find_test_tool(SNAG_CLANGXX clang "${snag_compiler_tests}" NAMES clang++)
+else()
+  foreach(compiler SNAG_GCC SNAG_GXX SNAG_CLANG SNAG_CLANGXX)
+    set(${compiler} OFF)
+  endforeach()
+endif()
+
 # AArch64 binaries for snag-code --binary to read, where it reads binaries.
 if(SNAG_CODE_READS_BINARIES)
   snag_find_test_tool(SNAG_AARCH64_CC gcc-aarch64-linux-gnu
     "SnagCodeBinaries.ReadsAArch64BinariesOfEitherByteOrder" NAMES aarch64-linux-gnu-gcc)
 else()
   set(SNAG_AARCH64_CC OFF)
+endif()
+
+# bash and bash-completion's functions, which the test of the tools'
+# completion drives; not in a cross build, whose tools bash cannot run.
+if(NOT CMAKE_CROSSCOMPILING)
+  snag_find_test_tool(SNAG_BASH bash completion.bash NAMES bash)
+  find_file(SNAG_BASH_COMPLETION bash_completion
+    PATHS /usr/share/bash-completion /usr/local/share/bash-completion NO_DEFAULT_PATH)
+  if(NOT SNAG_BASH_COMPLETION)
+    snag_missing_tool(bash-completion bash-completion completion.bash)
+  endif()
+else()
+  set(SNAG_BASH OFF)
+  set(SNAG_BASH_COMPLETION OFF)
 endif()
 
 if(snag_missing_tools)

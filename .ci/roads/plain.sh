@@ -17,7 +17,8 @@ hide_packages "$work/bin" groff-base mandoc pkgconf pkgconf-bin abigail-tools ge
     gcc-aarch64-linux-gnu
 export PATH=$work/bin
 # libelf's header and library are passed over where the system keeps them.
-hidden=("$(hide_cmake_args);/usr/include;/usr/lib/$(gcc -print-multiarch)"
+# So is bash-completion's script.
+hidden=("$(hide_cmake_args);/usr/include;/usr/lib/$(gcc -print-multiarch);/usr/share/bash-completion"
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 # CMake's default generator, as the packager's command has it, on every core.
 unset CMAKE_GENERATOR
@@ -29,7 +30,8 @@ expect_named() {
     for tool_and_package in "GoogleTest (Debian: libgtest-dev" "pkg-config (Debian: pkgconf)" \
         "groff (Debian: groff-base)" "mandoc (Debian: mandoc)" "msgfmt (Debian: gettext)" \
         "abidiff (Debian: abigail-tools)" "libelf (Debian: libelf-dev)" \
-        "qemu-$(uname -m) (Debian: qemu-user)" "relacy (Debian: relacy-dev)"; do
+        "qemu-$(uname -m) (Debian: qemu-user)" "relacy (Debian: relacy-dev)" \
+        "bash-completion (Debian: bash-completion)"; do
         grep -Fq "$tool_and_package" "$1" || {
             echo "configuring does not name: $tool_and_package"
             exit 1

@@ -461,7 +461,7 @@ TEST(SnagCodeAnnotate, SaysWhatItCouldNotReadOrWrite) {
     const auto usage = run_code(annotating({"--annotate", "--bogus", log}));
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.out, "");
-    EXPECT_EQ(usage.err.rfind("snag-code: unknown option --bogus\nusage:", 0), 0U) << usage.err;
+    EXPECT_EQ(usage.err, "snag-code: unknown option --bogus\nTry 'snag-code --help'.\n");
 
     const auto no_description = run_code({"-f", missing, "--annotate", log});
     EXPECT_EQ(no_description.status, 2);

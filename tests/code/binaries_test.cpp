@@ -107,6 +107,19 @@ TEST(SnagCodeBinaries, ReadsTheBinariesOfEveryKindOfBuild) {
         joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
 }
 
+// --binary takes one file, and is given again for each: the arguments
+// after its file are codes.
+TEST(SnagCodeBinaries, TakesOneBinaryForEachBinaryOption) {
+    const std::string lto = (binaries / "lto").string();
+    expect_explained_as_by_files(
+        {"--binary", lto, "--binary=" SNAG_CODE_PLUGIN}, {"-f", disk_errors, "-f", plugin_errors},
+        joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
+    const auto run = run_code({"--binary", lto, SNAG_CODE_PLUGIN, std::to_string(disk_base)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "snag-code: invalid code '" SNAG_CODE_PLUGIN "'");
+}
+
 TEST(SnagCodeBinaries, ReadsAArch64BinariesOfEitherByteOrder) {
 #ifndef SNAG_CODE_AARCH64_FIXTURES
     GTEST_SKIP() << "no AArch64 cross compiler (aarch64-linux-gnu-gcc) to build them";
@@ -266,7 +279,7 @@ TEST(SnagCodeBinaries, RefusesBadBinaryOptions) {
                                                       {"--pid"}}) {
         const auto run = run_code(arguments);
         EXPECT_EQ(run.status, 2) << arguments.front();
-        EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\nTry 'snag-code --help'.\n"), std::string::npos) << run.err;
     }
 }
 

@@ -2,6 +2,7 @@
 // snag-code run as its users run it: what it prints for codes of every kind,
 // where it takes descriptions from, and its exit statuses.
 #include "code_run.h"
+#include "help_text.h"
 #include "json.h"
 #include "read_file.h"
 #include "scratch_dir.h"
@@ -236,39 +237,96 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
     const snag_test::scratch_dir scratch;
     const std::string bad = scratch.file("bad.errors");
     snag_test::write_file(bad, "table t\nA \"a\"\nA \"b\"\n");
+    // A usage error is one line that names it, and where the help is.
+    const std::string usage = "\nTry 'snag-code --help'.\n";
     const struct {
         std::vector<std::string> arguments;
-        std::string first_line;
+        std::string err; // whole, or its first line for a description's error
     } cases[] = {
-        {{}, "snag-code: no code"},
-        {{"12x"}, "snag-code: invalid code '12x'"},
-        {{"0x"}, "snag-code: invalid code '0x'"},
-        {{"9223372036854775808"}, "snag-code: invalid code '9223372036854775808'"},
-        {{"0x10000000000000000"}, "snag-code: invalid code '0x10000000000000000'"},
-        {{"--verbose", "2"}, "snag-code: unknown option --verbose"},
-        {{"-f"}, "snag-code: -f needs a value"},
-        {{"--search"}, "snag-code: --search needs a word"},
-        {{"--name", "a", "b"}, "snag-code: --name takes one table name"},
-        {{"-f", fixtures + "/missing.errors", "2"},
-         "snag-code: cannot read " + fixtures + "/missing.errors: No such file or directory"},
-        {{"-f", fixtures + "/first", "2"},
-         "snag-code: cannot read " + fixtures + "/first: Is a directory"},
-        {{"-d", fixtures + "/missing", "2"},
-         "snag-code: cannot read " + fixtures + "/missing: No such file or directory"},
-        {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
-        {{"-f", "/dev/zero", "2"}, "snag-code: cannot read /dev/zero: not a regular file"},
+        {{}, "snag-code: no code" + usage},
+        {{"12x"}, "snag-code: invalid code '12x'" + usage},
+        {{"0x"}, "snag-code: invalid code '0x'" + usage},
+        {{"9223372036854775808"}, "snag-code: invalid code '9223372036854775808'" + usage},
+        {{"0x10000000000000000"}, "snag-code: invalid code '0x10000000000000000'" + usage},
+        {{"--verbose", "2"}, "snag-code: unknown option --verbose" + usage},
+        {{"-x2"}, "snag-code: unknown option -x" + usage},
+        {{"-f"}, "snag-code: -f needs a value" + usage},
+        {{"2", "--fi"}, "snag-code: --file needs a value" + usage},
+        {{"--json=yes", "2"}, "snag-code: --json takes no value" + usage},
+        {{"--search"}, "snag-code: --search needs a word" + usage},
+        {{"--name", "a", "b"}, "snag-code: --name takes no code or word" + usage},
+        {{"--check", "--search", "x"},
+         "snag-code: --check and --search do not go together" + usage},
         {{"--" + std::string(100, 'v'), "2"},
-         "snag-code: unknown option --" + std::string(58, 'v') + "..."},
+         "snag-code: unknown option --" + std::string(58, 'v') + "..." + usage},
+        {{"-f", fixtures + "/missing.errors", "2"},
+         "snag-code: cannot read " + fixtures + "/missing.errors: No such file or directory\n"},
+        {{"-f", fixtures + "/first", "2"},
+         "snag-code: cannot read " + fixtures + "/first: Is a directory\n"},
+        {{"-d", fixtures + "/missing", "2"},
+         "snag-code: cannot read " + fixtures + "/missing: No such file or directory\n"},
+        {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
+        {{"-f", "/dev/zero", "2"}, "snag-code: cannot read /dev/zero: not a regular file\n"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.first_line);
+        SCOPED_TRACE(c.err);
         const auto run = run_code(c.arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
+        EXPECT_EQ(c.err.back() == '\n' ? run.err : run.err.substr(0, run.err.find('\n')), c.err);
         EXPECT_EQ(run.out, "");
     }
     // The smallest code is in range in both forms.
     EXPECT_EQ(run_code({"-9223372036854775808"}).out, run_code({"-0x8000000000000000"}).out);
+}
+
+// Options as every other command takes them: a value attached or apart,
+// long names with = or apart and shortened while unambiguous, options
+// after the codes, "--" before codes that look like options, and negative
+// codes wherever an option could be.
+TEST(SnagCode, TakesOptionsAsOtherCommandsDo) {
+    const std::string copy = std::to_string(copy_base);
+    const std::string expected = line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full") + "\n" +
+                                 line(-1, "____", 255, "-", fallback(-1)) + "\n";
+    const std::vector<std::string> forms[] = {
+        {"-f", copy_errors, copy, "-1"},
+        {"-f" + copy_errors, copy, "-1"},
+        {"--file=" + copy_errors, copy, "-1"},
+        {"--file", copy_errors, copy, "-1"},
+        {"--fi=" + copy_errors, copy, "-1"},
+        {copy, "-f", copy_errors, "-1"},
+        {copy, "-1", "--file", copy_errors},
+        {"-f", copy_errors, "--", copy, "-1"},
+        {"-d", fixtures + "/first", "--dir=" + fixtures + "/first", "--", copy, "-1"},
+    };
+    for (const auto &arguments : forms) {
+        SCOPED_TRACE(arguments.front() + " " + arguments[1]);
+        const auto run = run_code(arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, "");
+    }
+    // --name takes its table as its value, in both forms.
+    const auto name = run_code({"--name", "copy"});
+    EXPECT_EQ(name.status, 0) << name.err;
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--name=copy"}, {"--na", "copy"}}) {
+        EXPECT_EQ(run_code(arguments).out, name.out);
+    }
+}
+
+TEST(SnagCode, PrintsHelpThatListsEveryOption) {
+    for (const char *option : {"--help", "-h", "--he"}) {
+        SCOPED_TRACE(option);
+        const auto run = run_code({"2", option, "--unknown"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(
+            snag_test::help_problems(run.out, "snag-code",
+                                     {"-f, --file=FILE", "-d, --directory=DIR", "--binary=FILE",
+                                      "--pid=PID", "--json", "--search", "--check", "--name=TABLE",
+                                      "--annotate", "-h, --help", "--version"}),
+            "");
+    }
 }
 
 // What only the generated code cannot take (a macro of the C library, a

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Whatever snag-gen accepts compiles without a warning, after the headers
-// that programs include first, in C and C++, strict and GNU modes. The cases
-// are made here: every macro that the compilers define with those headers,
-// in each mode, is tried as an identifier (as it is, in lower and in upper
+// that programs include first, with every compiler present (GCC and Clang,
+// whichever built snag-gen), in C and C++, strict and GNU modes, fortified
+// or not. The cases are made here: every macro that the compilers define
+// with those headers, in each mode, is tried as an identifier (as it is, in lower and in upper
 // case, with a prefix and without), beside names at the edges of the rules;
 // whatever is accepted is generated and compiled.
 #include "child_process.h"
@@ -29,24 +30,45 @@ namespace {
 namespace fs = std::filesystem;
 using snag_tools::description_error;
 
-const std::string c_compiler = SNAG_C_COMPILER;
-const std::string cxx_compiler = SNAG_CXX_COMPILER;
-
 constexpr const char c_headers[] = "#include <errno.h>\n#include <stdio.h>\n#include <stdlib.h>\n"
                                    "#include <string.h>\n#include <limits.h>\n";
 constexpr const char cxx_headers[] =
     "#include <system_error>\n#include <string>\n#include <cstdio>\n";
 
 struct language_mode {
-    const std::string &compiler;
-    const char *standard;
+    std::string compiler;
+    std::vector<std::string> flags;
     bool cxx;
+    std::string name; // for the files of the mode
 };
 
-const language_mode modes[] = {
-    {c_compiler, "c99", false},      {c_compiler, "gnu11", false},  {cxx_compiler, "c++17", true},
-    {cxx_compiler, "gnu++17", true}, {cxx_compiler, "c++20", true},
-};
+std::vector<std::string> split(const std::string &text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos;
+         start = end + 1) {
+        pieces.push_back(text.substr(start, end - start));
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// Each mode (C or CXX, and its flags) with each pair of C and C++ compilers.
+std::vector<language_mode> every_mode() {
+    std::vector<language_mode> modes;
+    for (const std::string &pair : split(SNAG_COMPILERS, ' ')) {
+        const std::vector<std::string> compilers = split(pair, '|');
+        for (const std::string &mode : split(SNAG_LANGUAGE_MODES, ' ')) {
+            const std::vector<std::string> parts = split(mode, '|');
+            const bool cxx = parts.at(0) == "CXX";
+            modes.push_back({compilers.at(cxx ? 1 : 0), split(parts.at(1), ','), cxx,
+                             std::to_string(modes.size())});
+        }
+    }
+    return modes;
+}
+
+const std::vector<language_mode> modes = every_mode();
 
 using snag_test::contents_of;
 using snag_test::scratch_dir;
@@ -55,8 +77,8 @@ using snag_test::write_file;
 // Starts the compiler on source with flags; its standard output goes to out.
 pid_t start_compiler(const language_mode &mode, const std::vector<std::string> &flags,
                      const fs::path &source, const fs::path &out) {
-    std::vector<std::string> arguments = {"-std=" + std::string(mode.standard),
-                                          "-I" SNAG_INCLUDE_DIR};
+    std::vector<std::string> arguments = mode.flags;
+    arguments.push_back("-I" SNAG_INCLUDE_DIR);
     arguments.insert(arguments.end(), flags.begin(), flags.end());
     arguments.push_back(source.string());
     snag_test::child_options options;
@@ -79,8 +101,7 @@ std::set<std::string> header_macros(const fs::path &dir) {
     std::set<std::string> names;
     constexpr std::string_view define = "#define ";
     for (const language_mode &mode : modes) {
-        const fs::path source =
-            dir / (std::string("macros-") + mode.standard + (mode.cxx ? ".cpp" : ".c"));
+        const fs::path source = dir / ("macros-" + mode.name + (mode.cxx ? ".cpp" : ".c"));
         const fs::path out = source.string() + ".out";
         write_file(source, headers_of(mode));
         const int status = snag_test::wait_for(start_compiler(mode, {"-dM", "-E"}, source, out));
@@ -212,15 +233,33 @@ struct batch {
     std::vector<std::string> identifiers;
 };
 
-// Compiles each generated table in every mode, all at once; returns what
-// failed, with the compiler's words.
+// The compiler and flags of a mode, as a command line says them.
+std::string command_of(const language_mode &mode) {
+    std::string text = mode.compiler;
+    for (const std::string &flag : mode.flags) {
+        text += " " + flag;
+    }
+    return text;
+}
+
+// Compiles each generated table in every mode, a few at a time; returns
+// what failed, with the compiler's words.
 std::string compile_all(const fs::path &dir, const std::vector<generated_table> &tables) {
     struct compile {
         pid_t pid;
         fs::path out;
         std::string what;
     };
-    std::vector<compile> compiles;
+    constexpr std::size_t at_once = 16;
+    std::vector<compile> running;
+    std::string failures;
+    const auto wait_for_first = [&] {
+        const compile c = running.front();
+        running.erase(running.begin());
+        if (snag_test::wait_for(c.pid) != 0) {
+            failures += c.what + ":\n" + contents_of(c.out) + "\n";
+        }
+    };
     for (const generated_table &table : tables) {
         write_file(dir / (table.stem + ".h"), table.header);
         write_file(dir / (table.stem + ".c"), table.source);
@@ -234,21 +273,21 @@ std::string compile_all(const fs::path &dir, const std::vector<generated_table> 
                 unit += "#include \"" + table.stem + ".hpp\"\n";
             }
             const fs::path source =
-                dir / (table.stem + "-" + mode.standard + (mode.cxx ? ".cpp" : ".c"));
+                dir / (table.stem + "-" + mode.name + (mode.cxx ? ".cpp" : ".c"));
             write_file(source, unit);
             const fs::path out = source.string() + ".out";
-            compiles.push_back({start_compiler(mode,
-                                               {"-I" + dir.string(), "-Wall", "-Wextra", "-Werror",
-                                                "-c", "-o", "/dev/null"},
-                                               source, out),
-                                out, source.filename().string()});
+            if (running.size() == at_once) {
+                wait_for_first();
+            }
+            running.push_back({start_compiler(mode,
+                                              {"-I" + dir.string(), "-Wall", "-Wextra", "-Werror",
+                                               "-c", "-o", "/dev/null"},
+                                              source, out),
+                               out, source.filename().string() + " (" + command_of(mode) + ")"});
         }
     }
-    std::string failures;
-    for (const compile &c : compiles) {
-        if (snag_test::wait_for(c.pid) != 0) {
-            failures += c.what + ":\n" + contents_of(c.out) + "\n";
-        }
+    while (!running.empty()) {
+        wait_for_first();
     }
     return failures;
 }
@@ -339,6 +378,10 @@ TEST(GeneratedCode, RefusesByTheRules) {
         {"t", "", "unix", false},
         {"t", "", "linux", false},
         {"t", "", "LC_ALL", false},
+        // Macros of fortified stdio with one compiler and not with another,
+        // as enumerators.
+        {"t", "X_", "printf", false},
+        {"t", "X_", "obstack_printf", false},
         {"t", "", "LC_NEW", false},
         {"t", "", "__x", false},
         {"t", "", "_X", false},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // snag-gen run as its users run it: the output for a fixed input, byte for
 // byte, and what it says and leaves behind for bad input.
+#include "help_text.h"
 #include "output_files.h"
 #include "read_file.h"
 #include "scratch_dir.h"
@@ -259,6 +260,8 @@ const bad_input bad_inputs[] = {
      "3: C++ enumerator 'error_code' is the type of the code macros"},
     {"a macro of limits.h", "table t\nCHAR_BIT \"a\"\n",
      "2: identifier 'CHAR_BIT' is a macro of the C or C++ library"},
+    {"a macro of one compiler's fortified stdio", "table t\nprintf \"a\"\n",
+     "2: identifier 'printf' is a macro of the C or C++ library"},
     {"of errno.h's family", "table t\nENOENT \"a\"\n",
      "2: identifier 'ENOENT' is of errno.h's family (E and a digit or capital letter)"},
     {"a message that no template holds", "table t\nA \"a\x04\"\n",
@@ -296,29 +299,83 @@ TEST(SnagGen, WritesAllOrNothing) {
 }
 
 TEST(SnagGen, RejectsBadCommandLines) {
+    // A usage error is one line that names it, and where the help is.
+    const std::string usage = "\nTry 'snag-gen --help'.\n";
     const struct {
         std::vector<std::string> arguments;
-        int status;
-        std::string first_line;
+        std::string err;
     } cases[] = {
-        {{}, 2, "snag-gen: no description file"},
-        {{"a.errors", "b.errors"}, 2, "snag-gen: more than one description file"},
-        {{"x.errors", "--c++"}, 2, "snag-gen: unknown option --c++"},
-        {{"x.errors", "-o"}, 2, "snag-gen: -o needs a value"},
-        {{"x.errors", "-n", "a/b"}, 2, "snag-gen: invalid name 'a/b' for the generated files"},
+        {{}, "snag-gen: no description file" + usage},
+        {{"a.errors", "b.errors"}, "snag-gen: more than one description file" + usage},
+        {{"x.errors", "--c++"}, "snag-gen: unknown option --c++" + usage},
+        {{"x.errors", "-q"}, "snag-gen: unknown option -q" + usage},
+        {{"x.errors", "-o"}, "snag-gen: -o needs a value" + usage},
+        {{"x.errors", "--pot"}, "snag-gen: --pot needs a value" + usage},
+        {{"x.errors", "--cxx=yes"}, "snag-gen: --cxx takes no value" + usage},
+        {{"x.errors", "--pa", "p"},
+         "snag-gen: option --pa is ambiguous: --package, --package-version" + usage},
+        {{"x.errors", "-n", "a/b"}, "snag-gen: invalid name 'a/b' for the generated files" + usage},
         {{"my table.errors"},
-         2,
-         "snag-gen: cannot name the generated files after my table.errors; give a name with -n"},
-        {{"missing.errors"}, 2, "snag-gen: cannot read missing.errors: No such file or directory"},
+         "snag-gen: cannot name the generated files after my table.errors; give a name with -n" +
+             usage},
+        {{"-", "x.errors"}, "snag-gen: more than one description file" + usage},
+        {{"--", "x.errors", "-n", "y"}, "snag-gen: more than one description file" + usage},
+        {{"missing.errors"}, "snag-gen: cannot read missing.errors: No such file or directory\n"},
     };
     scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.err);
         const auto run = run_tool(scratch.path(), c.arguments);
-        EXPECT_EQ(run.status, c.status) << c.first_line;
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
     }
     EXPECT_EQ(files_in(scratch.path()), std::set<std::string>{"x.errors"});
+}
+
+// Options as every other command takes them: values attached or apart,
+// long names with = or apart and shortened while unambiguous, options
+// before or after the file, and "--" before a file that looks like one.
+TEST(SnagGen, TakesOptionsAsOtherCommandsDo) {
+    const std::vector<std::string> forms[] = {
+        {"x.errors", "-o", "out", "-n", "y", "--pot", "out/y.pot", "--package", "p"},
+        {"x.errors", "-oout", "-ny", "--pot=out/y.pot", "--package=p"},
+        {"--output-directory=out", "--name=y", "x.errors", "--po", "out/y.pot", "--package", "p"},
+        {"--out", "out", "--na=y", "--pot=out/y.pot", "--package=p", "--", "x.errors"},
+    };
+    for (const auto &arguments : forms) {
+        SCOPED_TRACE(arguments[1]);
+        scratch_dir scratch;
+        write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+        fs::create_directory(scratch.path() / "out");
+        const auto run = run_tool(scratch.path(), arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(files_in(scratch.path() / "out"), (std::set<std::string>{"y.h", "y.c", "y.pot"}));
+        EXPECT_NE(contents_of(scratch.path() / "out/y.pot").find("Project-Id-Version: p\\n"),
+                  std::string::npos);
+    }
+    // A description whose name begins with a dash, after "--".
+    scratch_dir scratch;
+    write_file(scratch.path() / "-x.errors", "table x\nA \"a\"\n");
+    const auto run = run_tool(scratch.path(), {"-n", "x", "--", "-x.errors"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"-x.errors", "x.h", "x.c"}));
+}
+
+TEST(SnagGen, PrintsHelpThatListsEveryOption) {
+    scratch_dir scratch;
+    for (const char *option : {"--help", "-h", "--h"}) {
+        SCOPED_TRACE(option);
+        const auto run = run_tool(scratch.path(), {"x.errors", option, "--unknown"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(
+            snag_test::help_problems(run.out, "snag-gen",
+                                     {"-o, --output-directory=DIR", "-n, --name=NAME", "--cxx",
+                                      "--no-embed", "--pot=FILE", "--package=NAME",
+                                      "--package-version=VERSION", "-h, --help", "--version"}),
+            "");
+    }
 }
 
 // A target that cannot be replaced is found before any other is: the

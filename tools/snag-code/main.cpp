@@ -35,28 +35,30 @@ constexpr int exit_shared = 1;      // --check: some tables share an identity
 // As snag-gen's: 2 for the same bad input, in both tools.
 constexpr int exit_usage = 2; // the command line, or a description, is wrong or unreadable
 
-constexpr const char usage[] =
-    "usage: snag-code [SOURCE]... [--json] CODE...\n"
-    "       snag-code [SOURCE]... [--json] --search WORD...\n"
-    "       snag-code [SOURCE]... [--json] --check\n"
-    "       snag-code [SOURCE]... [--json] --name NAME\n"
-    "       snag-code [SOURCE]... [--json] --annotate [FILE]...\n"
-    "       snag-code --version\n"
+const program_help help = {
+    "snag-code",
+    "snag-code [OPTION]... CODE...\n"
+    "snag-code [OPTION]... --search WORD...\n"
+    "snag-code [OPTION]... --check\n"
+    "snag-code [OPTION]... --name=TABLE\n"
+    "snag-code [OPTION]... --annotate [FILE]...",
     "Explains error codes (decimal, 0x hexadecimal, negative): code, table, offset,\n"
-    "symbolic name and text, one line each, from the descriptions that a SOURCE\n"
-    "gives, of the folders in SNAG_ERRORS_PATH and of the installed tables. A SOURCE\n"
-    "is -f FILE.errors, -d DIR, --binary FILE... (the descriptions recorded in\n"
-    "executables and shared libraries) or --pid PID (those of a running process).\n"
-    "--check lists the tables among them that share an identity, which the library\n"
-    "cannot tell apart; --name gives a name's base and the known tables that it\n"
-    "would share with. --annotate copies the files (or standard input) and puts\n"
-    "each code's explanation right after it.\n";
+    "symbolic name and text, one line each, from the descriptions of the processes,\n"
+    "binaries, files and folders given, of the folders in SNAG_ERRORS_PATH and of\n"
+    "the installed tables. --annotate copies the files (or standard input) and puts\n"
+    "each code's explanation right after it.\n",
+    SNAG_TOOL_VERSION,
+};
 
-// Bad input that is not a matter of usage: said without the usage text.
+// Bad input that is not a matter of usage: said without the pointer to --help.
 struct input_error {
     std::string what;
 };
 
+// What the command line asks for; the arguments are codes unless a mode
+// option says otherwise. A new mode is a value here, its line in the table
+// of options_of (made by mode()), its case in the checks after parsing, and
+// its branch in run().
 enum class query_mode { codes, name, search, check, annotate };
 
 // One place where descriptions come from, in the order given.
@@ -68,19 +70,14 @@ struct description_source {
 
 struct command_line {
     query_mode mode = query_mode::codes;
+    std::string mode_option; // the option that chose the mode, for diagnostics
     std::vector<description_source> sources;
     std::vector<std::string> binaries;  // read before every other source
     std::vector<pid_t> processes;       // and these before the binaries
-    std::vector<std::string> arguments; // codes, words, or the name
+    std::vector<std::string> arguments; // codes, words or files
+    std::string table_name;             // of --name
     bool json = false;
-    bool help = false;
-    bool version = false;
 };
-
-bool looks_like_code(std::string_view argument) {
-    const std::string_view digits = argument.substr(argument.front() == '-' ? 1 : 0);
-    return !digits.empty() && digits.front() >= '0' && digits.front() <= '9';
-}
 
 // A process ID: a positive decimal number.
 pid_t pid_of(std::string_view text) {
@@ -92,74 +89,72 @@ pid_t pid_of(std::string_view text) {
     return pid;
 }
 
-command_line options_of(int argc, char **argv) {
+// The command line, or nothing when it asked for the help or the version,
+// which are printed.
+std::optional<command_line> options_of(int argc, char **argv) {
     command_line options;
-    bool options_ended = false;
-    bool reading_binaries = false; // after --binary, until an option or a code
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 == argc) {
-                throw usage_error{std::string(argument) + " needs a value"};
+    // A mode option: at most one a command line.
+    const auto mode = [&](query_mode chosen, const char *option) {
+        return [&options, chosen, option](const std::string &) {
+            if (options.mode != query_mode::codes && options.mode_option != option) {
+                throw usage_error{options.mode_option + " and " + option + " do not go together"};
             }
-            return argv[++i];
+            options.mode = chosen;
+            options.mode_option = option;
         };
-        const bool positional = options_ended || argument.empty() || argument.front() != '-' ||
-                                argument == "-" || looks_like_code(argument);
-        if (reading_binaries && positional && !looks_like_code(argument)) {
-            options.binaries.emplace_back(argument);
-            continue;
-        }
-        if (reading_binaries && options.binaries.empty()) {
-            throw usage_error{"--binary needs a file"};
-        }
-        reading_binaries = false;
-        if (positional) {
-            options.arguments.emplace_back(argument);
-        } else if (argument == "--") {
-            options_ended = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.help = true;
-            return options;
-        } else if (argument == "--version") {
-            options.version = true;
-            return options;
-        } else if (argument == "-f") {
-            options.sources.push_back({value(), false, false});
-        } else if (argument == "-d") {
-            options.sources.push_back({value(), true, false});
-        } else if (argument == "--binary") {
-            reading_binaries = true;
-        } else if (argument == "--pid") {
-            options.processes.push_back(pid_of(value()));
-        } else if (argument == "--json") {
-            options.json = true;
-        } else if (argument == "--name") {
-            options.mode = query_mode::name;
-        } else if (argument == "--search") {
-            options.mode = query_mode::search;
-        } else if (argument == "--check") {
-            options.mode = query_mode::check;
-        } else if (argument == "--annotate") {
-            options.mode = query_mode::annotate;
-        } else {
-            throw usage_error{"unknown option " + shown_piece(argument)};
-        }
+    };
+    const command_option table[] = {
+        {"file", 'f', "FILE", "read the description in FILE (a .errors file)",
+         [&](const std::string &file) {
+             options.sources.push_back({file, false, false});
+         }},
+        {"directory", 'd', "DIR", "read every description (*.errors) in DIR",
+         [&](const std::string &dir) {
+             options.sources.push_back({dir, true, false});
+         }},
+        {"binary", 0, "FILE", "read the descriptions recorded in the ELF binary FILE",
+         [&](const std::string &file) { options.binaries.push_back(file); }},
+        {"pid", 0, "PID", "read those recorded in the binaries of process PID",
+         [&](const std::string &pid) { options.processes.push_back(pid_of(pid)); }},
+        {"json", 0, nullptr, "print a JSON object a line, not tab-separated fields",
+         [&](const std::string &) { options.json = true; }},
+        {"search", 0, nullptr, "list the known codes whose name or text holds every WORD",
+         mode(query_mode::search, "--search")},
+        {"check", 0, nullptr, "list the known tables that share an identity",
+         mode(query_mode::check, "--check")},
+        {"name", 0, "TABLE", "give TABLE's base, and the known tables of its identity",
+         [&](const std::string &name) {
+             mode(query_mode::name, "--name")(name);
+             options.table_name = name;
+         }},
+        {"annotate", 0, nullptr, "copy each FILE (or standard input), explaining its codes",
+         mode(query_mode::annotate, "--annotate")},
+    };
+    const command_line_syntax syntax{
+        help, table, [&](const std::string &argument) { options.arguments.push_back(argument); },
+        true};
+    if (parse_command_line(argc, argv, syntax)) {
+        return std::nullopt;
     }
-    if (reading_binaries && options.binaries.empty()) {
-        throw usage_error{"--binary needs a file"};
-    }
-    if (options.mode == query_mode::name && options.arguments.size() != 1) {
-        throw usage_error{"--name takes one table name"};
-    }
-    if (options.mode == query_mode::check) {
+    switch (options.mode) {
+    case query_mode::codes:
+        if (options.arguments.empty()) {
+            throw usage_error{"no code"};
+        }
+        break;
+    case query_mode::search:
+        if (options.arguments.empty()) {
+            throw usage_error{"--search needs a word"};
+        }
+        break;
+    case query_mode::annotate: // no file: standard input
+        break;
+    case query_mode::check:
+    case query_mode::name:
         if (!options.arguments.empty()) {
-            throw usage_error{"--check takes no code or word"};
+            throw usage_error{options.mode_option + " takes no code or word"};
         }
-        return options;
-    }
-    if (options.arguments.empty() && options.mode != query_mode::annotate) {
-        throw usage_error{options.mode == query_mode::search ? "--search needs a word" : "no code"};
+        break;
     }
     return options;
 }
@@ -230,7 +225,7 @@ void print(FILE *stream, const std::string &text) {
 // The base of a name, and a warning for each known table that a table of
 // that name could not be told apart from.
 int explain_name(const command_line &options, const table_catalogue &catalogue) {
-    const std::string &name = options.arguments.front();
+    const std::string &name = options.table_name;
     const error_code base = base_of_name(name);
     print(stdout, options.json ? base_json_line(name, base) : base_tab_line(name, base));
     for (const known_table *known : catalogue.tables_of(base)) {
@@ -260,7 +255,7 @@ int list_shared_identities(const command_line &options, const table_catalogue &c
 
 int run(const command_line &options) {
     if (options.mode == query_mode::name) {
-        if (const auto problem = table_name_problem(options.arguments.front())) {
+        if (const auto problem = table_name_problem(options.table_name)) {
             throw input_error{*problem};
         }
     }
@@ -350,12 +345,10 @@ int run(const command_line &options) {
 
 int run_command_line(int argc, char **argv) {
     try {
-        const command_line options = options_of(argc, argv);
-        const bool answered = printed_help_or_version(options.help, options.version, "snag-code",
-                                                      SNAG_TOOL_VERSION, usage);
-        return answered ? 0 : run(options);
+        const std::optional<command_line> options = options_of(argc, argv);
+        return options ? run(*options) : 0;
     } catch (const usage_error &error) {
-        print(stderr, "snag-code: " + error.what + "\n" + usage);
+        print(stderr, usage_error_text("snag-code", error));
         return exit_usage;
     } catch (const input_error &error) {
         print(stderr, "snag-code: " + error.what + "\n");

@@ -34,10 +34,12 @@ bool is_errno_family(std::string_view name);
 
 // A macro of the headers that programs include before the generated code
 // (errno.h, limits.h, stdio.h, stdlib.h, string.h, and for C++ also
-// <string>, <system_error>, <cstdio>) in C or C++, strict or GNU modes, as
-// this build's compilers define them; or of locale.h's family, LC_ and a
-// capital letter, which the C++ headers bring in. Defining one again breaks
-// the build, and a lower-case one (errno, stdin, unix) is no enumerator.
+// <string>, <system_error>, <cstdio>) in C or C++, strict or GNU modes,
+// fortified or not, as GCC and Clang define them (the list kept in
+// header_macros.inc, the same whichever compiler built snag-gen); or of
+// locale.h's family, LC_ and a capital letter, which the C++ headers bring
+// in. Defining one again breaks the build, and a lower-case one (errno,
+// stdin, unix) is no enumerator.
 bool is_header_macro(std::string_view name);
 
 // Throws description_error, at the entry's line, for the first code macro

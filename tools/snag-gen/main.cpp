@@ -27,13 +27,15 @@ using namespace snag_tools;
 constexpr int exit_not_written = 1; // an output could not be written
 constexpr int exit_bad_input = 2;   // the command line, or the description, is wrong or unreadable
 
-constexpr const char usage[] =
-    "usage: snag-gen FILE [-o OUTDIR] [-n NAME] [--cxx] [--no-embed] [--pot POTFILE]\n"
-    "                [--package NAME] [--package-version VERSION]\n"
-    "       snag-gen --version\n"
-    "Writes NAME.h and NAME.c (and NAME.hpp with --cxx) into OUTDIR (default: .),\n"
-    "NAME being FILE's name without its extension, followed by _errors. NAME.c\n"
-    "records the description in the binary for snag-code, unless --no-embed.\n";
+const program_help help = {
+    "snag-gen",
+    "snag-gen [OPTION]... FILE",
+    "Writes the error table that the description FILE gives as C: NAME.h and NAME.c\n"
+    "(and NAME.hpp with --cxx), NAME being FILE's name without its extension,\n"
+    "followed by _errors. NAME.c records the description in the binary for\n"
+    "snag-code, unless --no-embed.\n",
+    SNAG_TOOL_VERSION,
+};
 
 struct command_line {
     std::string input;
@@ -43,8 +45,6 @@ struct command_line {
     bool embed = true;
     std::optional<std::string> pot;
     template_header_fields template_fields;
-    bool help = false;
-    bool version = false;
 };
 
 // A header field of the template must stay one line of printable text, in
@@ -62,47 +62,40 @@ std::string field_value(std::string_view option, std::string value) {
     return value;
 }
 
-command_line options_of(int argc, char **argv) {
+// The command line, or nothing when it asked for the help or the version,
+// which are printed.
+std::optional<command_line> options_of(int argc, char **argv) {
     command_line options;
     bool have_input = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 == argc) {
-                throw usage_error{std::string(argument) + " needs a value"};
-            }
-            return argv[++i];
-        };
-        if (argument == "-h" || argument == "--help") {
-            options.help = true;
-            return options;
-        }
-        if (argument == "--version") {
-            options.version = true;
-            return options;
-        }
-        if (argument == "-o") {
-            options.output_dir = value();
-        } else if (argument == "-n" || argument == "--name") {
-            options.name = value();
-        } else if (argument == "--cxx") {
-            options.cxx = true;
-        } else if (argument == "--no-embed") {
-            options.embed = false;
-        } else if (argument == "--pot") {
-            options.pot = value();
-        } else if (argument == "--package") {
-            options.template_fields.package = field_value(argument, value());
-        } else if (argument == "--package-version") {
-            options.template_fields.package_version = field_value(argument, value());
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            throw usage_error{"unknown option " + shown_piece(argument)};
-        } else if (have_input) {
-            throw usage_error{"more than one description file"};
-        } else {
-            options.input = argument;
-            have_input = true;
-        }
+    const command_option table[] = {
+        {"output-directory", 'o', "DIR", "write the files into DIR (default: .)",
+         [&](const std::string &dir) { options.output_dir = dir; }},
+        {"name", 'n', "NAME", "name the files NAME.h, NAME.c, NAME.hpp",
+         [&](const std::string &name) { options.name = name; }},
+        {"cxx", 0, nullptr, "also write NAME.hpp, for C++17 and later",
+         [&](const std::string &) { options.cxx = true; }},
+        {"no-embed", 0, nullptr, "leave the description's record out of NAME.c",
+         [&](const std::string &) { options.embed = false; }},
+        {"pot", 0, "FILE", "also write a gettext template to FILE",
+         [&](const std::string &file) { options.pot = file; }},
+        {"package", 0, "NAME", "the package that the template names",
+         [&](const std::string &name) {
+             options.template_fields.package = field_value("--package", name);
+         }},
+        {"package-version", 0, "VERSION", "the version of that package",
+         [&](const std::string &version) {
+             options.template_fields.package_version = field_value("--package-version", version);
+         }},
+    };
+    const command_line_syntax syntax{help, table, [&](const std::string &argument) {
+                                         if (have_input) {
+                                             throw usage_error{"more than one description file"};
+                                         }
+                                         options.input = argument;
+                                         have_input = true;
+                                     }};
+    if (parse_command_line(argc, argv, syntax)) {
+        return std::nullopt;
     }
     if (!have_input) {
         throw usage_error{"no description file"};
@@ -237,12 +230,10 @@ int run(command_line options) {
 
 int run_command_line(int argc, char **argv) {
     try {
-        const command_line options = options_of(argc, argv);
-        const bool answered = printed_help_or_version(options.help, options.version, "snag-gen",
-                                                      SNAG_TOOL_VERSION, usage);
-        return answered ? 0 : run(options);
+        const std::optional<command_line> options = options_of(argc, argv);
+        return options ? run(*options) : 0;
     } catch (const usage_error &error) {
-        print("snag-gen: " + error.what + "\n" + usage);
+        print(usage_error_text("snag-gen", error));
         return exit_bad_input;
     }
 }
