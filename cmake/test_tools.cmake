@@ -10,9 +10,6 @@
 # to the programs (false when missing; the ABI tools are looked for only in
 # native x86-64 builds, which alone compare the stored ABI description, and
 # the emulator and the cross compiler only where their tests can run).
-option(SNAG_REQUIRE_TEST_TOOLS
-  "Stop configuring when a tool or library of the tests is missing, rather than leave its tests out" OFF)
-
 # What the build left out for want of a library (tools/snag-code) is named
 # here too.
 get_property(snag_missing_tools GLOBAL PROPERTY SNAG_MISSING_LIBRARIES)
@@ -80,8 +77,22 @@ else()
 endif()
 # AArch64 binaries for snag-code --binary to read, where it reads binaries.
 if(SNAG_CODE_READS_BINARIES)
-  snag_find_test_tool(SNAG_AARCH64_CC gcc-aarch64-linux-gnu
-    "SnagCodeBinaries.ReadsAArch64BinariesOfEitherByteOrder" NAMES aarch64-linux-gnu-gcc)
+  set(snag_aarch64_tests "SnagCodeBinaries.ReadsAArch64BinariesOfEitherByteOrder")
+  snag_find_test_tool(SNAG_AARCH64_CC gcc-aarch64-linux-gnu "${snag_aarch64_tests}"
+    NAMES aarch64-linux-gnu-gcc)
+  # Found is not enough: installed without recommends, the cross compiler
+  # has no C library, and cannot build the test's program.
+  if(SNAG_AARCH64_CC)
+    set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/snag_aarch64_probe)
+    file(WRITE ${probe}.c "#include <stdio.h>\nint main(void) { return puts(\"\") < 0; }\n")
+    execute_process(COMMAND ${SNAG_AARCH64_CC} ${probe}.c -o ${probe}
+      RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+    if(NOT probe_result EQUAL 0)
+      snag_missing_tool("the C library of ${SNAG_AARCH64_CC}, which cannot compile and link a C program"
+        libc6-dev-arm64-cross "${snag_aarch64_tests}")
+      set(SNAG_AARCH64_CC OFF)
+    endif()
+  endif()
 else()
   set(SNAG_AARCH64_CC OFF)
 endif()
