@@ -46,8 +46,14 @@ function(snag_add_error_table)
     set(generator "${SNAG_GEN_EXECUTABLE}")
     set(generator_depends "${SNAG_GEN_EXECUTABLE}")
   elseif(NOT TARGET snag::snag-gen)
-    message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is not defined; "
-      "set SNAG_GEN_EXECUTABLE to a snag-gen program")
+    if(SNAG_TOOLS_PACKAGE)
+      set(tools_package "the package ${SNAG_TOOLS_PACKAGE}")
+    else()
+      set(tools_package "snag's programs, which distributions may ship apart from the libraries")
+    endif()
+    message(FATAL_ERROR "snag_add_error_table: snag-gen is not installed with this snag "
+      "package (${CMAKE_CURRENT_FUNCTION_LIST_DIR}); it comes with ${tools_package}. "
+      "Install it, or set SNAG_GEN_EXECUTABLE to a snag-gen program")
   elseif(CMAKE_CROSSCOMPILING)
     if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
       message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is a program for "

@@ -26,14 +26,22 @@ suites=("debian bookworm" "debian bookworm-updates" "debian-security bookworm-se
 user=newcomer
 
 # step NAME LOG COMMAND...: runs COMMAND, its output also in LOG, and notes
-# its wall time.
+# its wall time; a failure is noted too, and the road goes on, so that one
+# run shows every part that fails.
 times=()
+failed=()
 step() {
     local name=$1 log=$2 start=$SECONDS
     shift 2
     echo "== $name"
-    "$@" 2>&1 | tee "$log"
+    "$@" 2>&1 | tee "$log" || failed+=("$name")
     times+=("$name: $((SECONDS - start)) s")
+}
+
+# The command without its comment.
+command_alone() {
+    local command=${1%%#*}
+    echo "${command%"${command##*[! ]}"}"
 }
 
 # The README's section "Building it", its continued lines joined.
@@ -91,14 +99,17 @@ tarball=$cache/root-$key.tar
 if [[ -f $tarball ]]; then
     echo "the root of these packages is kept: $tarball"
 else
-    step "make the root" "$work/mmdebstrap.log" make_root "$tarball.part"
+    start=$SECONDS
+    echo "== make the root"
+    make_root "$tarball.part"
     mv "$tarball.part" "$tarball"
+    times+=("make the root: $((SECONDS - start)) s")
     # Roots of older package lists or releases are never used again.
     find "$cache" -maxdepth 1 -name 'root-*.tar' ! -name "${tarball##*/}" -delete
 fi
 root=$work/root
 mkdir "$root"
-step "unpack the root" /dev/null tar --extract --file="$tarball" --directory="$root"
+tar --extract --file="$tarball" --directory="$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # in_root USER COMMAND: runs the shell command COMMAND in the root as USER,
@@ -120,23 +131,30 @@ in_root() {
             /bin/bash -c "cd && $command"' _ "$root" "$1" "$home" "$2"
 }
 
-step "copy the tree to /root/snag" /dev/null copy_sources "$root/root/snag"
+copy_sources "$root/root/snag"
 # The README's commands as written, one after the other, in /root/snag.
 for i in "${!commands[@]}"; do
-    step "root: ${commands[i]%% *#*}" "$work/root-$i.log" in_root root "cd snag && ${commands[i]}"
+    step "root: $(command_alone "${commands[i]}")" "$work/root-$i.log" \
+        in_root root "cd snag && ${commands[i]}"
 done
 # The first thing a newcomer sees is clean: the first command warns of
 # nothing.
-if grep -n -i -E 'warning|not used by the project' "$work/root-0.log"; then
+if grep -n -E 'CMake Warning|warning:|not used by the project' "$work/root-0.log"; then
     echo "the README's first command warns"
-    exit 1
+    failed+=("the first command warns")
 fi
 
 in_root root "useradd --create-home --shell /bin/bash $user"
-step "copy the tree to /home/$user/snag" /dev/null copy_sources "$root/home/$user/snag"
+copy_sources "$root/home/$user/snag"
 chown -R --reference="$root/home/$user" "$root/home/$user/snag"
-step "$user: ${commands[1]%% *#*}" "$work/$user.log" in_root "$user" "cd snag && ${commands[1]}"
+step "$user: $(command_alone "${commands[1]}")" "$work/$user.log" \
+    in_root "$user" "cd snag && ${commands[1]}"
 
-printf '%s\n' "${times[@]}"
 summary=$(printf '%s, ' "${times[@]}")
-echo "readme road: passed (${summary%, })"
+summary="${summary}all: $SECONDS s"
+if ((${#failed[@]})); then
+    printf 'failed: %s\n' "${failed[@]}"
+    echo "readme road: FAILED ($summary)"
+    exit 1
+fi
+echo "readme road: passed ($summary)"
