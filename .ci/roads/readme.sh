@@ -70,11 +70,16 @@ for suite in "${suites[@]}"; do
     sources+=("deb $mirror/$archive $name main")
 done
 
-# The key of the root: the package list and what Debian publishes now.
+# How the root is made, but for its packages.
+make_options=(--variant=minbase --aptopt='APT::Install-Recommends "false"' --format=tar)
+
+# The key of the root: how it is made, the package list and what Debian
+# publishes now.
 key_of_root() {
     local suite archive name
     {
-        printf '%s\n' minbase "${sources[@]}" "${packages[@]}"
+        mmdebstrap --version
+        printf '%s\n' "${make_options[@]}" "${sources[@]}" "${packages[@]}"
         for suite in "${suites[@]}"; do
             read -r archive name <<<"$suite"
             /usr/lib/apt/apt-helper -qq download-file "$mirror/$archive/dists/$name/InRelease" \
@@ -90,8 +95,7 @@ key_of_root() {
 # make_root TAR: a minimal Debian 12 with the README's packages.
 make_root() {
     local IFS=,
-    mmdebstrap --quiet --variant=minbase --aptopt='APT::Install-Recommends "false"' \
-        --format=tar --include="${packages[*]}" bookworm "$1" "${sources[@]}"
+    mmdebstrap --quiet "${make_options[@]}" --include="${packages[*]}" bookworm "$1" "${sources[@]}"
 }
 
 key=$(key_of_root)
@@ -101,6 +105,7 @@ if [[ -f $tarball ]]; then
 else
     start=$SECONDS
     echo "== make the root"
+    rm -f "$cache"/root-*.tar.part
     make_root "$tarball.part"
     mv "$tarball.part" "$tarball"
     times+=("make the root: $((SECONDS - start)) s")
@@ -110,7 +115,6 @@ fi
 root=$work/root
 mkdir "$root"
 tar --extract --file="$tarball" --directory="$root"
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # in_root USER COMMAND: runs the shell command COMMAND in the root as USER,
 # in USER's home folder, with a login's environment and nothing of this
