@@ -30,3 +30,5 @@ add_custom_command(OUTPUT ${elf_seed_files}
   COMMENT "Making the ELF seeds of the fuzz target elf_records"
   VERBATIM)
 add_custom_target(fuzz_elf_records_seeds ALL DEPENDS ${elf_seed_files})
+# The fuzz gate builds the target fuzzers alone.
+add_dependencies(fuzzers fuzz_elf_records_seeds)
