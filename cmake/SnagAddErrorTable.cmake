@@ -3,7 +3,8 @@
 #                      [POT <file.pot> [PACKAGE <name>] [PACKAGE_VERSION <version>]])
 #
 # Generates an error table from a description file at build time with
-# snag-gen, and adds it to <target>: the source <stem>_errors.c, and the
+# snag-gen, and adds it to <target>: the source <stem>_errors.c (compiled
+# as C++ in a project that enables C++ and not C), and the
 # folder of <stem>_errors.h (and, with CXX, of <stem>_errors.hpp) as an
 # include directory. The files are made again whenever the description or
 # snag-gen changes. Call it in the directory that creates <target>; the
@@ -45,8 +46,14 @@ function(snag_add_error_table)
     set(generator "${SNAG_GEN_EXECUTABLE}")
     set(generator_depends "${SNAG_GEN_EXECUTABLE}")
   elseif(NOT TARGET snag::snag-gen)
-    message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is not defined; "
-      "set SNAG_GEN_EXECUTABLE to a snag-gen program")
+    if(SNAG_TOOLS_PACKAGE)
+      set(tools_package "the package ${SNAG_TOOLS_PACKAGE}")
+    else()
+      set(tools_package "snag's programs, which distributions may ship apart from the libraries")
+    endif()
+    message(FATAL_ERROR "snag_add_error_table: snag-gen is not installed with this snag "
+      "package (${CMAKE_CURRENT_FUNCTION_LIST_DIR}); it comes with ${tools_package}. "
+      "Install it, or set SNAG_GEN_EXECUTABLE to a snag-gen program")
   elseif(CMAKE_CROSSCOMPILING)
     if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
       message(FATAL_ERROR "snag_add_error_table: snag::snag-gen is a program for "
@@ -101,6 +108,16 @@ function(snag_add_error_table)
     DEPENDS "${file}" ${generator_depends}
     COMMENT "Generating the error table ${name} from ${arg_FILE}"
     VERBATIM)
+  # The source is C and C++ alike, with the same meaning: a project that
+  # enables C++ alone compiles it as C++.
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if(NOT "C" IN_LIST languages)
+    if(NOT "CXX" IN_LIST languages)
+      message(FATAL_ERROR "snag_add_error_table: the table's source ${name}.c is C or C++, "
+        "and this project enables neither: add C to the LANGUAGES of its project()")
+    endif()
+    set_source_files_properties("${dir}/${name}.c" PROPERTIES LANGUAGE CXX)
+  endif()
   target_sources(${arg_TARGET} PRIVATE ${outputs})
   target_include_directories(${arg_TARGET} PUBLIC "$<BUILD_INTERFACE:${dir}>")
 

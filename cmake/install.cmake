@@ -7,10 +7,16 @@ include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/man_pages.cmake)
 
 # The CMake package: find_package(snag CONFIG) gives snag::snag (the shared
-# library, or the archive when built with BUILD_SHARED_LIBS=OFF),
-# snag::snag_static, and every other target of the export set snagTargets.
+# library, or the archive when built with BUILD_SHARED_LIBS=OFF) and
+# snag::snag_static, of the export set snagTargets, and the programs
+# snag::snag-gen and snag::snag-code, of snagToolsTargets, when that file
+# is installed. Distributions ship the programs apart from the libraries,
+# so the package works without them.
 set(snag_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/snag)
 install(EXPORT snagTargets NAMESPACE snag:: DESTINATION ${snag_package_dir})
+install(EXPORT snagToolsTargets NAMESPACE snag:: DESTINATION ${snag_package_dir})
+set(SNAG_TOOLS_PACKAGE "" CACHE STRING
+  "The distribution's package of snag-gen and snag-code, named by snag_add_error_table when they are not installed")
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/snagConfig.cmake.in
   ${PROJECT_BINARY_DIR}/package/snagConfig.cmake
   INSTALL_DESTINATION ${snag_package_dir})

@@ -14,9 +14,6 @@
 # alone compare the stored ABI description, the emulator, the cross
 # compiler and relacy only where their tests can run, and GCC, Clang and
 # bash only in native builds).
-option(SNAG_REQUIRE_TEST_TOOLS
-  "Stop configuring when a tool or library of the tests is missing, rather than leave its tests out" OFF)
-
 # What the build left out for want of a library (tools/snag-code) is named
 # here too.
 get_property(snag_missing_tools GLOBAL PROPERTY SNAG_MISSING_LIBRARIES)
@@ -111,8 +108,22 @@ endif()
 
 # AArch64 binaries for snag-code --binary to read, where it reads binaries.
 if(SNAG_CODE_READS_BINARIES)
-  snag_find_test_tool(SNAG_AARCH64_CC gcc-aarch64-linux-gnu
-    "SnagCodeBinaries.ReadsAArch64BinariesOfEitherByteOrder" NAMES aarch64-linux-gnu-gcc)
+  set(snag_aarch64_tests "SnagCodeBinaries.ReadsAArch64BinariesOfEitherByteOrder")
+  snag_find_test_tool(SNAG_AARCH64_CC gcc-aarch64-linux-gnu "${snag_aarch64_tests}"
+    NAMES aarch64-linux-gnu-gcc)
+  # Found is not enough: installed without recommends, the cross compiler
+  # has no C library, and cannot build the test's program.
+  if(SNAG_AARCH64_CC)
+    set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/snag_aarch64_probe)
+    file(WRITE ${probe}.c "#include <stdio.h>\nint main(void) { return puts(\"\") < 0; }\n")
+    execute_process(COMMAND ${SNAG_AARCH64_CC} ${probe}.c -o ${probe}
+      RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+    if(NOT probe_result EQUAL 0)
+      snag_missing_tool("the C library of ${SNAG_AARCH64_CC}, which cannot compile and link a C program"
+        libc6-dev-arm64-cross "${snag_aarch64_tests}")
+      set(SNAG_AARCH64_CC OFF)
+    endif()
+  endif()
 else()
   set(SNAG_AARCH64_CC OFF)
 endif()

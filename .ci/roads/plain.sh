@@ -5,7 +5,9 @@
 # and its make), the tools of the tests and libelf made unfindable.
 # Configuring must name each missing tool with its Debian package, and then
 # build, install and ctest must pass; with SNAG_REQUIRE_TEST_TOOLS, as the
-# presets set it, configuring must stop and name them all at once.
+# presets set it, configuring must stop and name them all at once. Given no
+# build type, the library is optimised, and configuring says so; given
+# None, it is compiled with no flags of the project's choosing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/hide-tools.sh
@@ -42,6 +44,15 @@ expect_named() {
 echo "== configure with the defaults"
 cmake -S . -B "$work/build" "${hidden[@]}" 2>&1 | tee "$work/configure.log"
 expect_named "$work/configure.log"
+# library_flags BUILD: how the library's sources are compiled there.
+library_flags() {
+    grep '^CXX_FLAGS' "$1/src/CMakeFiles/snag_objects.dir/flags.make"
+}
+grep -q '^-- No build type given: building RelWithDebInfo' "$work/configure.log"
+library_flags "$work/build" | grep -q -- ' -O2 ' || {
+    echo "with no build type the library is not optimised: $(library_flags "$work/build")"
+    exit 1
+}
 echo "== build, install, test"
 cmake --build "$work/build"
 cmake --install "$work/build" --prefix "$work/prefix"
@@ -55,4 +66,12 @@ if cmake -S . -B "$work/require" "${hidden[@]}" -DSNAG_REQUIRE_TEST_TOOLS=ON \
 fi
 cat "$work/require.log"
 expect_named "$work/require.log"
+
+echo "== configure with the build type None"
+cmake -S . -B "$work/none" "${hidden[@]}" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+    >"$work/none.log" 2>&1
+if library_flags "$work/none" | grep -q -- ' -O'; then
+    echo "the build type None optimises: $(library_flags "$work/none")"
+    exit 1
+fi
 echo "plain road: passed"

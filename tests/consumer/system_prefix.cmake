@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Installed into /usr (staged under DESTDIR, as packages are), snag.pc names
 # its folders as the system's packages do: pkg-config then gives -lsnag
-# alone, with no -I or -L for the system's own folders.
+# alone, with no -I or -L for the system's own folders, and snag-code
+# carries no search path for the library.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 set(root ${WORK}/system_prefix)
@@ -21,4 +22,11 @@ if(NOT flags STREQUAL "-lsnag")
   file(READ ${root}/usr/${LIBDIR}/pkgconfig/snag.pc pc)
   message(FATAL_ERROR "under /usr, pkg-config --cflags --libs snag gives [${flags}], "
     "not [-lsnag]; snag.pc:\n${pc}")
+endif()
+
+# snag-code, the one program that links the library, needs no search path
+# there either.
+run(OUTPUT dynamic COMMAND ${READELF} -d ${root}/usr/${BINDIR}/snag-code)
+if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
+  message(FATAL_ERROR "snag-code installed under /usr keeps a search path: ${CMAKE_MATCH_0}")
 endif()

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The README's road where a new user stands: a fresh Debian 12 root, made
+# with mmdebstrap from Debian's packages, holding exactly the packages of
+# the README's install commands, installed without recommends; a copy of
+# the tree as a clean clone has it in /root/snag, where root runs the
+# README's two commands as they are written; then the test command again,
+# as a normal user, in a copy in that user's home folder. The packages and
+# the commands are read from the README, so a README that drifts fails
+# here.
+#
+# The root with its packages is kept between runs in $SNAG_ROOT_CACHE
+# (by default /var/cache/snag-roots), keyed by the package list and by the
+# release files of the Debian suites it comes from: a kept root is used
+# only while Debian would install the same packages again, so keeping it
+# never changes the verdict. Needs root (to make and enter the root) and
+# Debian's mirrors.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source .ci/copy-sources.sh
+
+work=$PWD/build/roads/readme
+cache=${SNAG_ROOT_CACHE:-/var/cache/snag-roots}
+mirror=http://deb.debian.org
+suites=("debian bookworm" "debian bookworm-updates" "debian-security bookworm-security")
+user=newcomer
+
+# step NAME LOG COMMAND...: runs COMMAND, its output also in LOG, and notes
+# its wall time; a failure is noted too, and the road goes on, so that one
+# run shows every part that fails.
+times=()
+failed=()
+step() {
+    local name=$1 log=$2 start=$SECONDS
+    shift 2
+    echo "== $name"
+    "$@" 2>&1 | tee "$log" || failed+=("$name")
+    times+=("$name: $((SECONDS - start)) s")
+}
+
+# The command without its comment.
+command_alone() {
+    local command=${1%%#*}
+    echo "${command%"${command##*[! ]}"}"
+}
+
+# The README's section "Building it", its continued lines joined.
+building=$(sed -n '/^## Building it$/,/^## /p' README.md | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta')
+mapfile -t packages < <(sed -n 's/^ *\(sudo \)\{0,1\}apt-get install --no-install-recommends //p' <<<"$building" |
+    tr ' ' '\n' | sed '/^$/d')
+mapfile -t commands < <(grep -E '^    cmake ' <<<"$building" | sed 's/^ *//')
+if ((${#packages[@]} == 0 || ${#commands[@]} != 2)); then
+    echo "the README's \"Building it\" shows ${#packages[@]} packages to install" \
+        "and ${#commands[@]} commands, not a list and two commands"
+    exit 1
+fi
+echo "packages: ${packages[*]}"
+printf 'command: %s\n' "${commands[@]}"
+
+if ((EUID != 0)); then
+    echo "this road makes and enters a Debian root: run it as root"
+    exit 1
+fi
+
+rm -rf "$work"
+mkdir -p "$work" "$cache"
+sources=()
+for suite in "${suites[@]}"; do
+    read -r archive name <<<"$suite"
+    sources+=("deb $mirror/$archive $name main")
+done
+
+# How the root is made, but for its packages.
+make_options=(--variant=minbase --aptopt='APT::Install-Recommends "false"' --format=tar)
+
+# The key of the root: how it is made, the package list and what Debian
+# publishes now.
+key_of_root() {
+    local suite archive name
+    {
+        mmdebstrap --version
+        printf '%s\n' "${make_options[@]}" "${sources[@]}" "${packages[@]}"
+        for suite in "${suites[@]}"; do
+            read -r archive name <<<"$suite"
+            /usr/lib/apt/apt-helper -qq download-file "$mirror/$archive/dists/$name/InRelease" \
+                "$work/InRelease" >/dev/null 2>&1 || {
+                echo "cannot fetch $mirror/$archive/dists/$name/InRelease" >&2
+                return 1
+            }
+            cat "$work/InRelease"
+        done
+    } | sha256sum | cut -c1-16
+}
+
+# make_root TAR: a minimal Debian 12 with the README's packages.
+make_root() {
+    local IFS=,
+    mmdebstrap --quiet "${make_options[@]}" --include="${packages[*]}" bookworm "$1" "${sources[@]}"
+}
+
+key=$(key_of_root)
+tarball=$cache/root-$key.tar
+if [[ -f $tarball ]]; then
+    echo "the root of these packages is kept: $tarball"
+else
+    start=$SECONDS
+    echo "== make the root"
+    rm -f "$cache"/root-*.tar.part
+    make_root "$tarball.part"
+    mv "$tarball.part" "$tarball"
+    times+=("make the root: $((SECONDS - start)) s")
+    # Roots of older package lists or releases are never used again.
+    find "$cache" -maxdepth 1 -name 'root-*.tar' ! -name "${tarball##*/}" -delete
+fi
+root=$work/root
+mkdir "$root"
+tar --extract --file="$tarball" --directory="$root"
+
+# in_root USER COMMAND: runs the shell command COMMAND in the root as USER,
+# in USER's home folder, with a login's environment and nothing of this
+# one, in namespaces of its own: /proc of its own processes, the system's
+# /dev, and every process ended when it ends.
+in_root() {
+    local home=/root
+    [[ $1 == root ]] || home=/home/$1
+    unshare --mount --pid --fork --kill-child -- bash -euc '
+        root=$1 user=$2 home=$3 command=$4
+        mount --rbind /dev "$root/dev"
+        mount --make-rslave "$root/dev"
+        mount -t proc proc "$root/proc"
+        mount -t sysfs sysfs "$root/sys"
+        exec chroot --userspec="$user:$user" "$root" /usr/bin/env -i \
+            HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            /bin/bash -c "cd && $command"' _ "$root" "$1" "$home" "$2"
+}
+
+copy_sources "$root/root/snag"
+# The README's commands as written, one after the other, in /root/snag.
+for i in "${!commands[@]}"; do
+    step "root: $(command_alone "${commands[i]}")" "$work/root-$i.log" \
+        in_root root "cd snag && ${commands[i]}"
+done
+# The first thing a newcomer sees is clean: the first command warns of
+# nothing.
+if grep -n -E 'CMake Warning|warning:|not used by the project' "$work/root-0.log"; then
+    echo "the README's first command warns"
+    failed+=("the first command warns")
+fi
+
+in_root root "useradd --create-home --shell /bin/bash $user"
+copy_sources "$root/home/$user/snag"
+chown -R --reference="$root/home/$user" "$root/home/$user/snag"
+step "$user: $(command_alone "${commands[1]}")" "$work/$user.log" \
+    in_root "$user" "cd snag && ${commands[1]}"
+
+summary=$(printf '%s, ' "${times[@]}")
+summary="${summary}all: $SECONDS s"
+if ((${#failed[@]})); then
+    printf 'failed: %s\n' "${failed[@]}"
+    echo "readme road: FAILED ($summary)"
+    exit 1
+fi
+echo "readme road: passed ($summary)"

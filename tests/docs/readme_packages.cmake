@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: MIT
+# The README's two install commands name the packages of the parts [build]
+# and [tests] of PACKAGES (.ci/packages.txt), in their order: the lists
+# that a newcomer installs are the ones that CI installs.
+file(STRINGS ${PACKAGES} lines)
+set(part "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^# \\[([a-z]+)\\]")
+    set(part ${CMAKE_MATCH_1})
+    list(APPEND parts ${part})
+  elseif(NOT line MATCHES "^#" AND NOT line STREQUAL "")
+    if(part STREQUAL "")
+      message(FATAL_ERROR "${PACKAGES}: ${line} comes before the first part")
+    endif()
+    list(APPEND listed_${part} ${line})
+  endif()
+endforeach()
+if(NOT parts STREQUAL "build;tests;gates")
+  message(FATAL_ERROR "${PACKAGES} has the parts [${parts}], not build, tests and gates")
+endif()
+
+# The section "Building it", its continued lines joined.
+file(READ ${README} readme)
+string(REGEX REPLACE ".*\n## Building it\n" "\n" building "${readme}")
+string(REGEX REPLACE "\n## .*" "" building "${building}")
+string(REGEX REPLACE "\\\\\n *" "" building "${building}")
+string(REGEX MATCHALL "\n    (sudo )?apt-get install --no-install-recommends [^\n]*" commands "${building}")
+list(LENGTH commands count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "the README's \"Building it\" has ${count} install commands, not 2")
+endif()
+foreach(part build tests)
+  list(POP_FRONT commands command)
+  string(REGEX REPLACE ".*--no-install-recommends +" "" named "${command}")
+  string(REGEX REPLACE " +" ";" named "${named}")
+  if(NOT named STREQUAL listed_${part})
+    message(FATAL_ERROR "the README installs [${named}], but the part [${part}] of "
+      "${PACKAGES} is [${listed_${part}}]")
+  endif()
+endforeach()
