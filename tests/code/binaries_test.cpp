@@ -8,6 +8,7 @@
 #include "elf_sections.h"
 #include "reachable_copy.h"
 #include "scratch_dir.h"
+#include "shown.h"
 #include "table_base.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +117,10 @@ TEST(SnagCodeBinaries, TakesOneBinaryForEachBinaryOption) {
         joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
     const auto run = run_code({"--binary", lto, SNAG_CODE_PLUGIN, std::to_string(disk_base)});
     EXPECT_EQ(run.status, 2);
+    // Quoted as every diagnostic quotes an argument: cut when the build
+    // folder makes the path long.
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              "snag-code: invalid code '" SNAG_CODE_PLUGIN "'");
+              "snag-code: invalid code " + snag_tools::quoted(SNAG_CODE_PLUGIN));
 }
 
 TEST(SnagCodeBinaries, ReadsAArch64BinariesOfEitherByteOrder) {
