@@ -316,6 +316,9 @@ int run(const command_line &options) {
     for (const std::string &warning : catalogue.shared_identity_warnings()) {
         print(stderr, "snag-code: warning: " + warning + "\n");
     }
+    for (const std::string &warning : borrowed_identity_warnings(codes, catalogue)) {
+        print(stderr, "snag-code: warning: " + warning + "\n");
+    }
 
     // A code is explained when one of the tables of its identity explains it.
     std::vector<std::vector<code_explanation>> explanations;
