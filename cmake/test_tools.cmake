@@ -5,9 +5,9 @@
 # SNAG_REQUIRE_TEST_TOOLS (the presets set it) configuring stops there
 # instead, listing them all at once.
 #
-# Sets SNAG_HAVE_GTEST, and SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
-# SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST and SNAG_AARCH64_CC
-# to the programs (false when missing; the ABI tools are looked for only in
+# Sets SNAG_HAVE_GTEST, SNAG_JSON_INCLUDE_DIR (a JSON parser's headers), and
+# SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC, SNAG_ABIDIFF, SNAG_ABIDW,
+# SNAG_MSGFMT, SNAG_QEMU_HOST and SNAG_AARCH64_CC to the programs (false when missing; the ABI tools are looked for only in
 # native x86-64 builds, which alone compare the stored ABI description, and
 # the emulator and the cross compiler only where their tests can run).
 option(SNAG_REQUIRE_TEST_TOOLS
@@ -52,6 +52,18 @@ else()
   if(NOT SNAG_HAVE_GTEST)
     snag_missing_tool(GoogleTest "libgtest-dev libgmock-dev" "${snag_gtest_tests}")
   endif()
+endif()
+
+# An independent JSON parser for the tests of snag-code's JSON lines: its
+# headers alone, the same for every machine, so a cross build takes the
+# build machine's.
+if(CMAKE_CROSSCOMPILING)
+  set(snag_json_where NO_CMAKE_FIND_ROOT_PATH)
+endif()
+find_path(SNAG_JSON_INCLUDE_DIR nlohmann/json.hpp ${snag_json_where})
+if(NOT SNAG_JSON_INCLUDE_DIR)
+  snag_missing_tool("nlohmann/json.hpp" nlohmann-json3-dev
+    "the tests of snag-code (code_tool_test) and fuzz.catalogue")
 endif()
 
 snag_find_test_tool(SNAG_PKG_CONFIG pkgconf "consumer.pkg_config, consumer.system_prefix, consumer.relocated_prefix"
