@@ -2,6 +2,7 @@
 // snag-code explaining codes from the descriptions recorded in binaries:
 // files of every build (--binary) and running processes (--pid). What it
 // prints from a record must be what it prints from the description file.
+#include "background_program.h"
 #include "child_process.h"
 #include "code_run.h"
 #include "scratch_dir.h"
@@ -23,6 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using snag_code_test::background_program;
+using snag_code_test::env;
 using snag_code_test::run_code;
 
 #ifdef SNAG_CODE_READS_BINARIES
@@ -64,60 +67,6 @@ void expect_explained_as_by_files(const std::vector<std::string> &source,
         EXPECT_EQ(run.out, expected.out);
     }
 }
-
-// Programs started through env run as they are under a memory checker that
-// follows children, which passes over the system's programs and what they
-// start: the test's fixture programs, and a snag-code that runs as another
-// user, which could not write the checker's log.
-const std::string env = "/usr/bin/env";
-
-// A program of the test's, running until the object goes: it says "ready"
-// once it has loaded its libraries.
-class background_program {
-  public:
-    background_program(const std::string &program, const std::vector<std::string> &arguments) {
-        int to_child[2], from_child[2];
-        if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        snag_test::child_options options;
-        // Copies elsewhere find the library as the original does not.
-        options.environment = {"LD_LIBRARY_PATH=" SNAG_CODE_LIBRARY_DIR};
-        options.before_exec = [&] {
-            if (dup2(to_child[0], STDIN_FILENO) < 0 || dup2(from_child[1], STDOUT_FILENO) < 0) {
-                _exit(126);
-            }
-        };
-        pid_ = snag_test::spawn({env, program}, arguments, options);
-        close(to_child[0]);
-        close(from_child[1]);
-        input_ = to_child[1];
-        char ready[6] = {};
-        std::size_t got = 0;
-        for (ssize_t n = 1; n > 0 && got < sizeof ready; got += static_cast<std::size_t>(n)) {
-            n = read(from_child[0], ready + got, sizeof ready - got);
-            if (n <= 0) {
-                break;
-            }
-        }
-        close(from_child[0]);
-        ready_ = std::string(ready, got) == "ready\n";
-    }
-    ~background_program() {
-        close(input_);
-        snag_test::wait_for(pid_);
-    }
-    background_program(const background_program &) = delete;
-    background_program &operator=(const background_program &) = delete;
-
-    bool ready() const { return ready_; }
-    std::string pid() const { return std::to_string(pid_); }
-
-  private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    bool ready_ = false;
-};
 
 TEST(SnagCodeBinaries, ExplainsAStrippedProgramAsItsDescriptionDoes) {
     expect_explained_as_by_files({"--binary", stripped_program}, {"-f", disk_errors},

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -102,6 +103,8 @@ std::string maps_of(const std::string &proc, pid_t pid) {
     return text;
 }
 
+constexpr std::string_view deleted_mark = " (deleted)";
+
 std::string proc_of(pid_t pid) {
     return "/proc/" + std::to_string(pid);
 }
@@ -136,9 +139,20 @@ int open_mapped_file(pid_t pid, const mapped_file &file) {
     if (through_exe.state == path_state::opened) {
         return through_exe.fd;
     }
-    const attempt through_path = open_if_mapped(file.path, file);
+    attempt through_path = open_if_mapped(file.path, file);
     if (through_path.state == path_state::opened) {
         return through_path.fd;
+    }
+    // The kernel marks the path of a file deleted since it was mapped; what
+    // is at the path now tells a replaced file from a deleted one.
+    if (file.path.size() > deleted_mark.size() &&
+        file.path.compare(file.path.size() - deleted_mark.size(), deleted_mark.size(),
+                          deleted_mark) == 0) {
+        through_path =
+            open_if_mapped(file.path.substr(0, file.path.size() - deleted_mark.size()), file);
+        if (through_path.state == path_state::opened) {
+            return through_path.fd;
+        }
     }
     if (through_path.state == path_state::not_regular) {
         return -1;

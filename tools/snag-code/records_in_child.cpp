@@ -186,6 +186,11 @@ file_reading read_in_child(const file_opener &open, const std::string &name,
         return {read_outcome::failed, shown(name) + ": " + std::strerror(error)};
     }
     if (pid == 0) {
+        // A child stuck in a read must not keep the standard streams open
+        // for whatever waits for their end.
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            close(stream);
+        }
         close(ends[0]);
         signal(SIGPIPE, SIG_DFL);
         read_as_child(ends[1], open, name, bounds);
