@@ -245,7 +245,10 @@ TEST(SnagCodeBoundedReading, ReadsAnyNumberOfMappingsUnderADescriptorLimit) {
     ASSERT_TRUE(program.ready());
     snag_test::child_options options;
     options.before_exec = [] {
-        const rlimit few{24, 24};
+        // The soft limit alone: a memory checker keeps the hard one.
+        rlimit few{};
+        getrlimit(RLIMIT_NOFILE, &few);
+        few.rlim_cur = 24;
         if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
             _exit(126);
         }
