@@ -60,8 +60,15 @@ endif()
 if(CMAKE_CROSSCOMPILING)
   set(snag_json_where NO_CMAKE_FIND_ROOT_PATH)
 endif()
-find_path(SNAG_JSON_INCLUDE_DIR nlohmann/json.hpp ${snag_json_where})
-if(NOT SNAG_JSON_INCLUDE_DIR)
+find_path(SNAG_JSON_HEADERS nlohmann/json.hpp ${snag_json_where})
+if(SNAG_JSON_HEADERS)
+  # A folder of its own, so that no other header of the build machine's
+  # comes along where the parser's are taken.
+  set(SNAG_JSON_INCLUDE_DIR ${PROJECT_BINARY_DIR}/json_include)
+  file(MAKE_DIRECTORY ${SNAG_JSON_INCLUDE_DIR})
+  file(CREATE_LINK ${SNAG_JSON_HEADERS}/nlohmann ${SNAG_JSON_INCLUDE_DIR}/nlohmann SYMBOLIC)
+else()
+  set(SNAG_JSON_INCLUDE_DIR OFF)
   snag_missing_tool("nlohmann/json.hpp" nlohmann-json3-dev
     "the tests of snag-code (code_tool_test) and fuzz.catalogue")
 endif()

@@ -118,9 +118,11 @@ class child_reader {
         close(in_);
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
-            // A child that even SIGKILL cannot end yet is left behind.
-            for (int tries = 0; tries < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++tries) {
-                poll(nullptr, 0, 10);
+            // A child that even SIGKILL cannot end within about a second
+            // (stuck in a read, or in closing its file) is left behind.
+            for (int wait_ms = 1; wait_ms < 1024 && waitpid(pid_, nullptr, WNOHANG) == 0;
+                 wait_ms *= 2) {
+                poll(nullptr, 0, wait_ms);
             }
         }
     }
