@@ -29,6 +29,7 @@ namespace {
 
 constexpr std::size_t headers_per_read = 1024;
 constexpr std::uint64_t names_per_read = 4096;
+constexpr std::size_t bytes_per_read = std::size_t{1} << 20;
 
 // The record section's name with its NUL, as the names section holds it.
 const std::string_view wanted_name(record_section, std::strlen(record_section) + 1);
@@ -159,8 +160,9 @@ class elf_reader {
     std::size_t read_up_to(std::uint64_t offset, char *into, std::size_t size) const {
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t got =
-                pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
+            // In pieces, so that a slow file still answers between them.
+            const ssize_t got = pread(fd_, into + done, std::min(size - done, bytes_per_read),
+                                      static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR) {
                 continue;
             }
