@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/mman.h>
@@ -229,6 +230,40 @@ TEST(SnagCodeBoundedReading, RefusesRecordsPastTheBoundsBeforeReadingThem) {
         EXPECT_EQ(process.run.err, "snag-code: warning: /memfd:hole (deleted)" + c.reason + "\n");
         EXPECT_LT(process.peak_kib, ordinary + ceiling_kib);
     }
+}
+
+// The files of one process give at most 64 MiB of records together: of
+// five memory files of 15 MiB each, the one read last is not read, and the
+// plugin, small enough for what is left, still is.
+TEST(SnagCodeBoundedReading, BoundsTheRecordsOfAllTheFilesOfAProcess) {
+    snag_test::elf_section section;
+    section.name = snag_tools::record_section;
+    section.at_range = true;
+    section.offset = std::uint64_t{1} << 20;
+    section.size = std::uint64_t{15} << 20;
+    const std::string image = snag_test::elf_image({section});
+    std::vector<std::unique_ptr<memory_file>> files;
+    std::vector<std::string> paths = {SNAG_CODE_PLUGIN};
+    for (int i = 1; i <= 5; ++i) {
+        files.push_back(std::make_unique<memory_file>(
+            "m" + std::to_string(i), image, static_cast<off_t>(section.offset + section.size)));
+        paths.push_back(files.back()->path());
+    }
+    background_program program(mapper, paths);
+    ASSERT_TRUE(program.ready());
+    const auto run = run_code({"--pid", program.pid(), std::to_string(plug_base)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded\n");
+    const auto warnings = lines_of(run.err);
+    ASSERT_EQ(warnings.size(), 1U) << run.err;
+    const std::string refused = "snag-code: warning: /memfd:m";
+    EXPECT_EQ(warnings[0].substr(0, refused.size()), refused) << run.err;
+    EXPECT_NE(warnings[0].find(" (deleted) is not read: with it, the files of process " +
+                               program.pid() +
+                               " would hold more than 67108864 bytes of table descriptions"),
+              std::string::npos)
+        << run.err;
 }
 
 // A process that maps more files than snag-code may hold open: each is

@@ -24,7 +24,6 @@ class file_tables {
     // Throws description_file_error for a damaged record.
     void add_record(std::string_view record) {
         ++records_;
-        bytes_ += record.size();
         const std::string origin = name_ + " (record " + std::to_string(records_) + ")";
         std::optional<table_description> description;
         try {
@@ -49,14 +48,11 @@ class file_tables {
         return records_;
     }
 
-    std::uint64_t bytes() const { return bytes_; }
-
   private:
     std::string name_;
     std::vector<table_description> descriptions_;
     std::vector<std::string> warnings_;
     std::size_t records_ = 0;
-    std::uint64_t bytes_ = 0;
 };
 
 file_reading read_tables(const file_opener &open, const std::string &name,
@@ -104,7 +100,7 @@ void add_process(table_catalogue &catalogue, pid_t pid, std::vector<std::string>
         }
         switch (reading.outcome) {
         case read_outcome::read:
-            bytes_left -= tables.bytes();
+            bytes_left -= reading.bytes;
             found += tables.add_to(catalogue, warnings);
             break;
         case read_outcome::passed:

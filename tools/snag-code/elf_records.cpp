@@ -101,7 +101,7 @@ class elf_reader {
                const record_bounds &bounds)
         : fd_(fd), name_(name), sink_(sink), bounds_(bounds) {}
 
-    void read() {
+    std::uint64_t read() {
         struct stat status {};
         if (fstat(fd_, &status) != 0) {
             fail(std::strerror(errno));
@@ -125,13 +125,14 @@ class elf_reader {
                 ? header_of<Elf64_Ehdr, elf64_xlatetom>(bytes.data(), form.encoding)
                 : header_of<Elf32_Ehdr, elf32_xlatetom>(bytes.data(), form.encoding);
         if (header.section_headers == 0) {
-            return; // no sections, so no records
+            return 0; // no sections, so no records
         }
         if (header.entry_size != form.section_header_size) {
             fail("damaged ELF header: section headers of " + std::to_string(header.entry_size) +
                  " bytes, not " + std::to_string(form.section_header_size));
         }
         read_sections(form, header);
+        return bytes_read_;
     }
 
   private:
@@ -294,12 +295,12 @@ class elf_reader {
 
 } // namespace
 
-void read_records(int fd, const std::string &name, const record_sink &sink,
-                  const record_bounds &bounds) {
+std::uint64_t read_records(int fd, const std::string &name, const record_sink &sink,
+                           const record_bounds &bounds) {
     if (elf_version(EV_CURRENT) == EV_NONE) {
         throw binary_error(shown(name) + ": libelf is too old");
     }
-    elf_reader(fd, name, sink, bounds).read();
+    return elf_reader(fd, name, sink, bounds).read();
 }
 
 } // namespace snag_tools

@@ -58,9 +58,10 @@ struct record_sink {
 // Reads the records of the binary open as fd; `name` is the binary as
 // messages show it. A section's bytes are checked against the file's size
 // and the bounds before they are read, and handed on section by section.
+// Returns the bytes of the record sections read, which the bounds count.
 // Throws not_elf_error, records_too_large, or binary_error for an ELF file
 // that is truncated or damaged or cannot be read.
-void read_records(int fd, const std::string &name, const record_sink &sink,
-                  const record_bounds &bounds = file_record_bounds);
+std::uint64_t read_records(int fd, const std::string &name, const record_sink &sink,
+                           const record_bounds &bounds = file_record_bounds);
 
 } // namespace snag_tools

@@ -7,7 +7,8 @@ namespace snag_tools {
 
 const bool reads_binaries = false;
 
-void read_records(int, const std::string &name, const record_sink &, const record_bounds &) {
+std::uint64_t read_records(int, const std::string &name, const record_sink &,
+                           const record_bounds &) {
     throw binary_error(name + ": this snag-code was built without libelf, so it reads no binaries");
 }
 

@@ -8,6 +8,7 @@
 #include "read_file.h"
 #include "shown.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -93,8 +94,8 @@ void read_as_child(int out, const file_opener &open, const std::string &name,
         writer.answered();
         const record_sink sink{[&](std::string_view record) { writer.write(frame_record, record); },
                                [&] { writer.answered(); }};
-        read_records(fd, name, sink, bounds);
-        writer.write(frame_done);
+        const std::uint64_t bytes = read_records(fd, name, sink, bounds);
+        writer.write(frame_done, {reinterpret_cast<const char *>(&bytes), sizeof bytes});
     } catch (const not_elf_error &error) {
         writer.write(frame_not_elf, error.what());
     } catch (const records_too_large &error) {
@@ -215,8 +216,11 @@ file_reading read_in_child(const file_opener &open, const std::string &name,
                 case frame_record:
                     record(bytes);
                     break;
-                case frame_done:
-                    return {read_outcome::read, {}};
+                case frame_done: {
+                    std::uint64_t read = 0;
+                    std::memcpy(&read, bytes.data(), std::min(bytes.size(), sizeof read));
+                    return {read_outcome::read, {}, read};
+                }
                 case frame_passed:
                     return {read_outcome::passed, {}};
                 case frame_not_elf:

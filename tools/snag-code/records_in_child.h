@@ -7,6 +7,7 @@
 
 #include "elf_records.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ enum class read_outcome {
 struct file_reading {
     read_outcome outcome;
     std::string message;
+    std::uint64_t bytes = 0; // for read: the bytes of its record sections
 };
 
 // Opens and reads the file named `name` in a child, within the bounds,
