@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The child writes frames to a pipe: a kind byte, a 32-bit length, the
 // bytes. The parent waits for each with a bound; the child writes one after
-// any read from the file that answered, at most once a second, besides the
-// records and the last frame, which says how reading ended.
+// any read from the file that answered, at most four times a second,
+// besides the records and the last frame, which says how reading ended.
 #include "records_in_child.h"
 
 #include "read_file.h"
@@ -58,7 +58,7 @@ class frame_writer {
 
     void answered() {
         const double now = seconds_now();
-        if (now - last_answer_ >= 1) {
+        if (now - last_answer_ >= 0.25) {
             last_answer_ = now;
             write(frame_answered);
         }
