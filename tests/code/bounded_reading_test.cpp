@@ -418,6 +418,24 @@ TEST(SnagCodeBoundedReading, SaysWhyAReplacedLibraryCannotBeReadByItsUser) {
         EXPECT_EQ(run.err.rfind(expected, 0), 0U) << run.err;
         EXPECT_EQ(lines_of(run.err).size(), 1U) << run.err;
     }
+
+    // A file still at its path that its user may no longer read: that is
+    // the reason given, not the kernel's refusal of map_files.
+    const std::string plugin = dir.file("unreadable.so");
+    fs::copy_file(SNAG_CODE_PLUGIN, plugin);
+    background_program mapping(mapper, {plugin}, as_nobody);
+    ASSERT_TRUE(mapping.ready());
+    fs::permissions(plugin, fs::perms::none);
+    const auto run =
+        snag_test::run_tool({snag_code_test::env, SNAG_CODE},
+                            {"--pid", mapping.pid(), std::to_string(plug_base)}, nobody);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(
+        lines_of(run.err),
+        (std::vector<std::string>{"snag-code: warning: cannot read " + plugin + " of process " +
+                                      mapping.pid() + ": Permission denied",
+                                  "snag-code: warning: process " + mapping.pid() +
+                                      " holds no table descriptions in the files it has mapped"}));
 }
 
 #endif
