@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -264,6 +265,54 @@ TEST(SnagCodeBoundedReading, BoundsTheRecordsOfAllTheFilesOfAProcess) {
                                " would hold more than 67108864 bytes of table descriptions"),
               std::string::npos)
         << run.err;
+}
+
+// The address where a process first maps the file at path, from its maps.
+unsigned long long first_address(const std::string &pid, const std::string &path) {
+    std::ifstream maps("/proc/" + pid + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() > path.size() &&
+            line.compare(line.size() - path.size(), path.size(), path) == 0) {
+            return std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+// A process's files are read in the order of their addresses, whatever the
+// order they were mapped in: of two that describe a table differently, the
+// one at the lower address is used, and the other named in a warning.
+TEST(SnagCodeBoundedReading, TakesTheFileAtTheLowerAddressFirst) {
+    const snag_test::scratch_dir dir;
+    std::vector<std::string> files;
+    for (const std::string which : {"one", "two"}) {
+        snag_test::elf_section records;
+        records.name = snag_tools::record_section;
+        records.bytes = record_of("table ordr\nFIRST \"from " + which + "\"\n");
+        files.push_back(dir.file(which + ".data"));
+        snag_test::write_file(files.back(), snag_test::elf_image({records}));
+    }
+    const error_code ordr = snag_test::base_of("ordr");
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "mapped two, one" : "mapped one, two");
+        background_program program(mapper,
+                                   reversed ? std::vector<std::string>{files[1], files[0]} : files);
+        ASSERT_TRUE(program.ready());
+        const unsigned long long one = first_address(program.pid(), files[0]);
+        const unsigned long long two = first_address(program.pid(), files[1]);
+        ASSERT_TRUE(one != 0 && two != 0 && one != two);
+        const std::size_t first = one < two ? 0 : 1;
+        const auto run = run_code({"--pid", program.pid(), std::to_string(ordr)});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, std::to_string(ordr) + "\tordr\t0\tFIRST\tfrom " +
+                               (first == 0 ? "one" : "two") + "\n");
+        EXPECT_NE(run.err.find("warning: " + files[1 - first] + " describes table ordr"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("differently from " + files[first] + "; it is ignored"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 // A process that maps more files than snag-code may hold open: each is
