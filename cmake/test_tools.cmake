@@ -5,15 +5,17 @@
 # SNAG_REQUIRE_TEST_TOOLS (the presets set it) configuring stops there
 # instead, listing them all at once.
 #
-# Sets SNAG_HAVE_GTEST, and SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
+# Sets SNAG_HAVE_GTEST; SNAG_PKG_CONFIG, SNAG_GROFF, SNAG_MANDOC,
 # SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST, SNAG_AARCH64_CC,
 # SNAG_GCC, SNAG_GXX, SNAG_CLANG, SNAG_CLANGXX and SNAG_BASH to the
-# programs, SNAG_BASH_COMPLETION to bash-completion's script and
-# SNAG_RELACY_INCLUDE_DIR to the folder of relacy's headers (false when
-# missing; the ABI tools are looked for only in native x86-64 builds, which
-# alone compare the stored ABI description, the emulator, the cross
-# compiler and relacy only where their tests can run, and GCC, Clang and
-# bash only in native builds).
+# programs; SNAG_BASH_COMPLETION to bash-completion's script;
+# SNAG_RELACY_INCLUDE_DIR and SNAG_JSON_INCLUDE_DIR to the folders of
+# relacy's and of a JSON parser's headers (false when missing; the ABI
+# tools are looked for only in native x86-64 builds, which alone compare
+# the stored ABI description, the emulator, the cross compiler and relacy
+# only where their tests can run, and GCC, Clang and bash only in native
+# builds).
+
 # What the build left out for want of a library (tools/snag-code) is named
 # here too.
 get_property(snag_missing_tools GLOBAL PROPERTY SNAG_MISSING_LIBRARIES)
@@ -53,6 +55,25 @@ else()
   if(NOT SNAG_HAVE_GTEST)
     snag_missing_tool(GoogleTest "libgtest-dev libgmock-dev" "${snag_gtest_tests}")
   endif()
+endif()
+
+# An independent JSON parser for the tests of snag-code's JSON lines: its
+# headers alone, the same for every machine, so a cross build takes the
+# build machine's.
+if(CMAKE_CROSSCOMPILING)
+  set(snag_json_where NO_CMAKE_FIND_ROOT_PATH)
+endif()
+find_path(SNAG_JSON_HEADERS nlohmann/json.hpp ${snag_json_where})
+if(SNAG_JSON_HEADERS)
+  # A folder of its own, so that no other header of the build machine's
+  # comes along where the parser's are taken.
+  set(SNAG_JSON_INCLUDE_DIR ${PROJECT_BINARY_DIR}/json_include)
+  file(MAKE_DIRECTORY ${SNAG_JSON_INCLUDE_DIR})
+  file(CREATE_LINK ${SNAG_JSON_HEADERS}/nlohmann ${SNAG_JSON_INCLUDE_DIR}/nlohmann SYMBOLIC)
+else()
+  set(SNAG_JSON_INCLUDE_DIR OFF)
+  snag_missing_tool("nlohmann/json.hpp" nlohmann-json3-dev
+    "the tests of snag-code (code_tool_test) and fuzz.catalogue")
 endif()
 
 snag_find_test_tool(SNAG_PKG_CONFIG pkgconf "consumer.pkg_config, consumer.system_prefix, consumer.relocated_prefix"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "background_program.h"
 
+#ifdef SNAG_CODE_READS_BINARIES
+
 #include "child_process.h"
 
 #include <fcntl.h>
@@ -12,7 +14,7 @@ namespace snag_code_test {
 background_program::background_program(const std::string &program,
                                        const std::vector<std::string> &arguments,
                                        const std::string &library_dir,
-                                       const std::function<void()> &as_user) {
+                                       const std::function<void()> &before_exec) {
     int to_child[2], from_child[2];
     if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -24,8 +26,8 @@ background_program::background_program(const std::string &program,
         if (dup2(to_child[0], STDIN_FILENO) < 0 || dup2(from_child[1], STDOUT_FILENO) < 0) {
             _exit(126);
         }
-        if (as_user) {
-            as_user();
+        if (before_exec) {
+            before_exec();
         }
     };
     pid_ = snag_test::spawn({env, program}, arguments, options);
@@ -51,3 +53,5 @@ background_program::~background_program() {
 }
 
 } // namespace snag_code_test
+
+#endif

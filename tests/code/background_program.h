@@ -18,14 +18,14 @@ namespace snag_code_test {
 inline const std::string env = "/usr/bin/env";
 
 // A program of the test's, running until the object goes: it says "ready"
-// once it has loaded its libraries, then waits for its input to end. It
-// finds libsnag.so.0 in library_dir; as_user, when given, runs in the child
-// before exec to change who it runs as.
+// once it has loaded its libraries or mapped its files, then waits for its input to end. It
+// finds libsnag.so.0 in library_dir; before_exec, when given, runs in the
+// child before it starts (to change who it runs as, say).
 class background_program {
   public:
     background_program(const std::string &program, const std::vector<std::string> &arguments,
                        const std::string &library_dir = SNAG_CODE_LIBRARY_DIR,
-                       const std::function<void()> &as_user = {});
+                       const std::function<void()> &before_exec = {});
     ~background_program();
     background_program(const background_program &) = delete;
     background_program &operator=(const background_program &) = delete;

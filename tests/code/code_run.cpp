@@ -13,6 +13,13 @@ code_run run_code(const std::vector<std::string> &arguments, std::vector<std::st
     return snag_test::run_tool(snag_test::tool_command(SNAG_CODE), arguments, options, stdout_path);
 }
 
+code_run run_code_with(const snag_test::child_options &options,
+                       const std::vector<std::string> &arguments) {
+    snag_test::child_options unset = options;
+    unset.environment.insert(unset.environment.begin(), "SNAG_ERRORS_PATH");
+    return snag_test::run_tool(snag_test::tool_command(SNAG_CODE), arguments, unset);
+}
+
 std::vector<std::string> fields_of(const std::string &line) {
     std::vector<std::string> fields;
     std::istringstream in(line);

@@ -20,6 +20,10 @@ using snag_test::lines_of;
 code_run run_code(const std::vector<std::string> &arguments,
                   std::vector<std::string> environment = {}, const std::string &stdout_path = {});
 
+// The same with options for the child: its limits, its user.
+code_run run_code_with(const snag_test::child_options &options,
+                       const std::vector<std::string> &arguments);
+
 // The fields of a line, split at its tabs.
 std::vector<std::string> fields_of(const std::string &line);
 

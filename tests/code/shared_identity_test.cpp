@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -143,6 +145,17 @@ const std::string three_warning =
     warning_of("CCu9 (" + ccu9_file + "), Cu9 (" + cu9_file + ") and JCu9 (" + jcu9_file + ")",
                "several, the one registered last answers for all of them");
 
+// A code whose table no description describes, of a known identity: the
+// library would answer for it through the known tables, once per table.
+const error_code ccu9 = snag_test::base_of("CCu9");
+std::string borrowed_warning(const std::string &known, const std::string &answering) {
+    return "snag-code: warning: code " + std::to_string(ccu9) +
+           " is of table CCu9, which no description describes, and shares the identity 0x3BFE00 "
+           "of " +
+           known + ": the library cannot tell them apart, and answers for it as for " + answering +
+           "\n";
+}
+
 // A code of a shared identity has a line through each table, with its file;
 // it is explained when one of them explains it.
 TEST(SharedIdentity, ExplainsACodeThroughEveryTableOfItsIdentity) {
@@ -179,6 +192,22 @@ TEST(SharedIdentity, ExplainsACodeThroughEveryTableOfItsIdentity) {
           line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file,
           line(2, "errno", 2, "ENOENT", std::strerror(2))},
          three_warning},
+        {"a table that no description describes",
+         {"-f", jcu9_file, std::to_string(ccu9)},
+         0,
+         {line(ccu9, "CCu9", 0, "J_ONE", "one of JCu9")},
+         borrowed_warning("table JCu9 (" + jcu9_file + ")", "JCu9")},
+        {"a table that no description describes, beside two",
+         {"-f", jcu9_file, "-f", cu9_file, std::to_string(ccu9), std::to_string(ccu9 + 1)},
+         0,
+         {line(ccu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file,
+          line(ccu9, "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_file,
+          line(ccu9 + 1, "JCu9", 1, "J_TWO", "two of JCu9") + "\t" + jcu9_file,
+          line(ccu9 + 1, "Cu9", 1, "-", error_message(ccu9 + 1)) + "\t" + cu9_file},
+         warning_of("JCu9 (" + jcu9_file + ") and Cu9 (" + cu9_file + ")",
+                    "both, the one registered last answers for both") +
+             borrowed_warning("tables JCu9 (" + jcu9_file + ") and Cu9 (" + cu9_file + ")",
+                              "the one registered last")},
         {"search",
          {"-d", shared, "--search", "one of"},
          0,
@@ -321,6 +350,81 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(fields_of(run.out).front(), c.name);
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// Every JSON line is valid JSON in valid UTF-8, whatever the bytes of the
+// file names: every byte value in a name, and sequences that are not
+// UTF-8 (cut, overlong, a surrogate, past U+10FFFF). A byte that is not
+// UTF-8 reads back as the text \xNN, as the tab form shows it; any other
+// reads back as it is.
+TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
+    struct named_piece {
+        std::string bytes;
+        std::string read_back;
+    };
+    std::vector<named_piece> pieces;
+    for (int value = 1; value < 256; ++value) {
+        if (value == '/') {
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
+        const std::string byte(1, static_cast<char>(value));
+        pieces.push_back({byte, value < 0x80 ? byte : escaped});
+    }
+    for (const named_piece &sequence :
+         std::vector<named_piece>{{"\xC3\xA9", "\xC3\xA9"},
+                                  {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+                                  {"\xC2\x85", "\xC2\x85"},
+                                  {"\xE2\x82", "\\xE2\\x82"},
+                                  {"\xC0\xAF", "\\xC0\\xAF"},
+                                  {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+                                  {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+                                  {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}}) {
+        pieces.push_back(sequence);
+    }
+    // As many tables of JCu9's identity, as the library finds them.
+    const std::string_view alphabet = snag_internal::name_alphabet;
+    std::vector<std::string> tables;
+    for (const char second : alphabet) {
+        for (std::size_t first = 0; first <= alphabet.size(); ++first) {
+            // With no first character, a name of three.
+            const std::string name =
+                (first < alphabet.size() ? std::string(1, alphabet[first]) : "") + second + "u9";
+            if (!library_tells_apart("JCu9", name)) {
+                tables.push_back(name);
+            }
+        }
+    }
+    ASSERT_GT(tables.size(), 200U);
+
+    // The names in runs of as many as there are tables.
+    for (std::size_t start = 0; start < pieces.size(); start += tables.size()) {
+        const std::size_t count = std::min(tables.size(), pieces.size() - start);
+        const snag_test::scratch_dir folder;
+        std::vector<std::string> arguments = {"--json"};
+        std::map<std::string, std::string> read_back; // by table
+        for (std::size_t i = 0; i < count; ++i) {
+            const named_piece &piece = pieces[start + i];
+            const std::string file = folder.file("t" + piece.bytes + ".errors");
+            snag_test::write_file(file, "table " + tables[i] + "\nONE \"one\"\n");
+            arguments.insert(arguments.end(), {"-f", file});
+            read_back[tables[i]] = folder.file("t" + piece.read_back + ".errors");
+        }
+        for (const std::string &query : {std::string("--check"), std::to_string(jcu9)}) {
+            SCOPED_TRACE(query);
+            std::vector<std::string> run_arguments = arguments;
+            run_arguments.push_back(query);
+            const auto run = run_code(run_arguments);
+            const auto lines = lines_of(run.out);
+            ASSERT_EQ(lines.size(), count) << run.err;
+            for (const std::string &json : lines) {
+                const auto object = snag_test::parse_flat_object(json);
+                ASSERT_TRUE(object) << json;
+                EXPECT_EQ(text_of(*object, "file"), read_back[text_of(*object, "table")]) << json;
+            }
+        }
     }
 }
 

@@ -182,9 +182,9 @@ TEST(SnagCodeUnusualBinaries, TheFixturesAreWhatTheirCasesSay) {
     EXPECT_GT(record_section(big).sh_offset, std::size_t{16} << 20);
 }
 
-// Awaits --binary reading through the file's descriptor, as --pid does:
-// until then it takes the file for damaged ("invalid file descriptor").
-TEST(SnagCodeUnusualBinaries, DISABLED_ReadsABigEndianBinaryWithMoreSectionsThanTheHeaderCounts) {
+// Read through its descriptor, as every binary is: a reader that takes the
+// file whole into memory once refused it ("invalid file descriptor").
+TEST(SnagCodeUnusualBinaries, ReadsABigEndianBinaryWithMoreSectionsThanTheHeaderCounts) {
 #ifndef SNAG_CODE_AARCH64_FIXTURES
     GTEST_SKIP() << "no AArch64 cross compiler (aarch64-linux-gnu-gcc) to build it";
 #endif

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// snag-code's reader of binaries on any bytes: a truncated or damaged ELF
-// file is refused with a reason, never a crash; and every record that parses
+// snag-code's reader of binaries on any bytes, through a descriptor as it
+// reads every file: a truncated or damaged ELF file is refused with a
+// reason, never a crash; the bounds hold; and every record that parses
 // reads back the same from the record that snag-gen would write for it.
+// Each input is read three times: as it is; with bounds small enough for
+// any input to reach; and with a gigabyte of hole after it, into which its
+// section headers may point, as a sparse file's do.
 #include "elf_records.h"
 #include "embedded_record.h"
 #include "fuzz_check.h"
@@ -9,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,27 +34,65 @@ bool same(const table_description &a, const table_description &b) {
     return true;
 }
 
+void check_record(std::string_view record) {
+    FUZZ_CHECK(!record.empty() && record.find('\0') == std::string_view::npos);
+    try {
+        const auto description = description_of_record(record);
+        if (description) {
+            const auto again = description_of_record(description_record(*description));
+            FUZZ_CHECK(again && same(*description, *again));
+        }
+    } catch (const description_error &) {
+    }
+}
+
+// The file's descriptor, closed with the object.
+class memory_file {
+  public:
+    memory_file(const std::uint8_t *data, std::size_t size, off_t hole) {
+        fd_ = memfd_create("input", MFD_CLOEXEC);
+        FUZZ_CHECK(fd_ >= 0);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t wrote = write(fd_, data + done, size - done);
+            FUZZ_CHECK(wrote > 0);
+            done += static_cast<std::size_t>(wrote);
+        }
+        FUZZ_CHECK(ftruncate(fd_, static_cast<off_t>(size) + hole) == 0);
+    }
+    ~memory_file() { close(fd_); }
+    memory_file(const memory_file &) = delete;
+    memory_file &operator=(const memory_file &) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+void read_with(const std::uint8_t *data, std::size_t size, off_t hole,
+               const record_bounds &bounds) {
+    const memory_file file(data, size, hole);
+    std::uint64_t bytes = 0;
+    bool answered = false;
+    const record_sink sink{[&](std::string_view record) {
+                               bytes += record.size();
+                               FUZZ_CHECK(bytes <= bounds.max_bytes);
+                               check_record(record);
+                           },
+                           [&] { answered = true; }};
+    try {
+        read_records(file.fd(), "input", sink, bounds);
+    } catch (const binary_error &error) {
+        FUZZ_CHECK(std::string(error.what()).rfind("input: ", 0) == 0);
+    }
+    // Even an empty file is read once to find so.
+    FUZZ_CHECK(answered);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    std::vector<std::string> records;
-    try {
-        records = description_records_in_image(
-            std::string(reinterpret_cast<const char *>(data), size), "input");
-    } catch (const binary_error &error) {
-        FUZZ_CHECK(std::string(error.what()).rfind("input: ", 0) == 0);
-        return 0;
-    }
-    for (const std::string &record : records) {
-        FUZZ_CHECK(!record.empty() && record.find('\0') == std::string::npos);
-        try {
-            const auto description = description_of_record(record);
-            if (description) {
-                const auto again = description_of_record(description_record(*description));
-                FUZZ_CHECK(again && same(*description, *again));
-            }
-        } catch (const description_error &) {
-        }
-    }
+    read_with(data, size, 0, file_record_bounds);
+    read_with(data, size, 0, {64, 2});
+    read_with(data, size, off_t{1} << 30, {std::uint64_t{1} << 20, 64});
     return 0;
 }

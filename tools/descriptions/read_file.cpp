@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace snag_tools {
 
@@ -27,10 +28,15 @@ namespace {
 class descriptor {
   public:
     explicit descriptor(int fd) : fd_(fd) {}
-    ~descriptor() { close(fd_); }
+    ~descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
     descriptor(const descriptor &) = delete;
     descriptor &operator=(const descriptor &) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
@@ -42,14 +48,14 @@ std::string too_large(std::size_t max_size) {
 
 } // namespace
 
-std::string read_file(const std::string &path, std::size_t max_size) {
+int open_regular_file(const std::string &path) {
     // Non-blocking, so that opening a FIFO returns at once; fstat then
     // refuses it before any read.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         fail(path, errno);
     }
-    const descriptor file(fd);
+    descriptor file(fd);
     struct stat status {};
     if (fstat(file.get(), &status) != 0) {
         fail(path, errno);
@@ -59,6 +65,15 @@ std::string read_file(const std::string &path, std::size_t max_size) {
     }
     if (!S_ISREG(status.st_mode)) {
         fail(path, "not a regular file");
+    }
+    return file.release();
+}
+
+std::string read_file(const std::string &path, std::size_t max_size) {
+    const descriptor file(open_regular_file(path));
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) {
+        fail(path, errno);
     }
     if (static_cast<std::size_t>(status.st_size) > max_size) {
         fail(path, too_large(max_size));

@@ -20,6 +20,10 @@ class read_error : public std::runtime_error {
 // messages of the longest length is about 1 MB.
 extern const std::size_t max_description_size;
 
+// The regular file at path, open for reading; closed by the caller. Anything
+// that is not a regular file is refused as read_file refuses it.
+int open_regular_file(const std::string &path);
+
 // The bytes of the regular file at path, at most max_size of them. Anything
 // that is not a regular file (a directory, a FIFO, a device, a socket) is
 // refused without blocking and without reading from it, and so is a larger

@@ -5,66 +5,122 @@
 #include "embedded_record.h"
 #include "process_binaries.h"
 #include "read_file.h"
+#include "records_in_child.h"
 #include "shown.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace snag_tools {
 
 namespace {
 
-// The largest binary read whole: more than any program's, with its debugging
-// information.
-constexpr std::size_t max_binary_size = std::size_t{4} << 30;
+// The tables of one file, parsed as its records come, for the catalogue
+// once the file has been read whole.
+class file_tables {
+  public:
+    explicit file_tables(std::string name) : name_(std::move(name)) {}
 
-// Adds the tables of the records; returns how many there were.
-std::size_t add_records(table_catalogue &catalogue, const std::vector<std::string> &records,
-                        const std::string &name, std::vector<std::string> &warnings) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::string origin = name + " (record " + std::to_string(i + 1) + ")";
+    // Throws description_file_error for a damaged record.
+    void add_record(std::string_view record) {
+        ++records_;
+        const std::string origin = name_ + " (record " + std::to_string(records_) + ")";
         std::optional<table_description> description;
         try {
-            description = description_of_record(records[i]);
+            description = description_of_record(record);
         } catch (const description_error &error) {
             throw description_file_error(origin, error);
         }
         if (description) {
-            catalogue.add_description(std::move(*description), name);
+            descriptions_.push_back(std::move(*description));
         } else {
-            warnings.push_back(shown(origin) +
-                               " is a table description of a newer format; it is ignored");
+            warnings_.push_back(shown(origin) +
+                                " is a table description of a newer format; it is ignored");
         }
     }
-    return records.size();
+
+    // Returns how many records there were.
+    std::size_t add_to(table_catalogue &catalogue, std::vector<std::string> &warnings) {
+        for (table_description &description : descriptions_) {
+            catalogue.add_description(std::move(description), name_);
+        }
+        warnings.insert(warnings.end(), warnings_.begin(), warnings_.end());
+        return records_;
+    }
+
+  private:
+    std::string name_;
+    std::vector<table_description> descriptions_;
+    std::vector<std::string> warnings_;
+    std::size_t records_ = 0;
+};
+
+file_reading read_tables(const file_opener &open, const std::string &name,
+                         const record_bounds &bounds, file_tables &tables) {
+    return read_in_child(open, name, bounds,
+                         [&tables](std::string_view record) { tables.add_record(record); });
 }
 
 } // namespace
 
 void add_binary(table_catalogue &catalogue, const std::string &path,
                 std::vector<std::string> &warnings) {
-    const std::vector<std::string> records =
-        description_records_in_image(read_file(path, max_binary_size), path);
-    if (add_records(catalogue, records, path, warnings) == 0) {
+    file_tables tables(path);
+    const file_reading reading =
+        read_tables([&path] { return open_regular_file(path); }, path, file_record_bounds, tables);
+    switch (reading.outcome) {
+    case read_outcome::read:
+    case read_outcome::passed:
+        break;
+    case read_outcome::not_elf:
+        throw not_elf_error(reading.message);
+    default:
+        throw binary_error(reading.message);
+    }
+    if (tables.add_to(catalogue, warnings) == 0) {
         warnings.push_back(shown(path) + " holds no table descriptions");
     }
 }
 
 void add_process(table_catalogue &catalogue, pid_t pid, std::vector<std::string> &warnings) {
-    process_files process = files_of_process(pid);
-    warnings.insert(warnings.end(), process.warnings.begin(), process.warnings.end());
+    const std::string process = "process " + std::to_string(pid);
     std::size_t found = 0;
-    for (const mapped_file &file : process.files) {
+    std::uint64_t bytes_left = max_process_record_bytes;
+    for (const mapped_file &file : files_of_process(pid)) {
+        file_tables tables(file.path);
+        const record_bounds bounds{std::min(file_record_bounds.max_bytes, bytes_left),
+                                   file_record_bounds.max_sections};
+        file_reading reading{read_outcome::failed, {}};
         try {
-            found += add_records(catalogue, description_records(file.fd(), file.name()),
-                                 file.name(), warnings);
-        } catch (const not_elf_error &) {
-        } catch (const binary_error &error) {
-            warnings.push_back(error.what());
+            reading = read_tables([pid, &file] { return open_mapped_file(pid, file); }, file.path,
+                                  bounds, tables);
+        } catch (const description_file_error &error) {
+            warnings.push_back(std::string(error.what()) + "; the file is ignored");
+            continue;
+        }
+        switch (reading.outcome) {
+        case read_outcome::read:
+            bytes_left -= reading.bytes;
+            found += tables.add_to(catalogue, warnings);
+            break;
+        case read_outcome::passed:
+        case read_outcome::not_elf:
+            break;
+        case read_outcome::too_large:
+            warnings.push_back(bounds.max_bytes < file_record_bounds.max_bytes
+                                   ? shown(file.path) + " is not read: with it, the files of " +
+                                         process + " would hold more than " +
+                                         std::to_string(max_process_record_bytes) +
+                                         " bytes of table descriptions"
+                                   : reading.message);
+            break;
+        case read_outcome::failed:
+            warnings.push_back(reading.message);
+            break;
         }
     }
     if (found == 0) {
-        warnings.push_back("process " + std::to_string(pid) +
-                           " holds no table descriptions in the files it has mapped");
+        warnings.push_back(process + " holds no table descriptions in the files it has mapped");
     }
 }
 

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Descriptions taken from the records in binaries: files named on the
-// command line, or every file that a running process has mapped.
+// command line, or every file that a running process has mapped. Each file
+// is opened and read in turn, in a child of its own (see records_in_child.h),
+// and closed before the next; its records are parsed as they come, and its
+// tables join the catalogue once the whole file has been read.
 #pragma once
 
 #include "catalogue.h"
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace snag_tools {
+
+// The most bytes of records read from all the files of one process: four
+// files at the bound of one.
+inline constexpr std::uint64_t max_process_record_bytes = std::uint64_t{64} << 20;
 
 // Adds the tables recorded in the binary at path. Throws read_error when it
 // cannot be opened, binary_error when it is no ELF file or a damaged one,
@@ -19,10 +27,11 @@ void add_binary(table_catalogue &catalogue, const std::string &path,
                 std::vector<std::string> &warnings);
 
 // Adds the tables recorded in the executable and the shared objects of a
-// process, in the order it mapped them; mapped files that are not ELF are
-// data, and passed over. Throws process_error when the process cannot be
-// read, description_file_error for a damaged record; a file that cannot be
-// read, or a process without records, leaves a warning.
+// process, file by file in the order of their addresses (files_of_process);
+// mapped files that are not ELF are data, and passed over. Throws
+// process_error when the process cannot be read. A file that cannot be
+// read, is damaged, holds a damaged record or passes a bound leaves a
+// warning and adds nothing; so does a process without records.
 void add_process(table_catalogue &catalogue, pid_t pid, std::vector<std::string> &warnings);
 
 } // namespace snag_tools

@@ -29,6 +29,17 @@ bool same_entries(const table_description &a, const table_description &b) {
 
 } // namespace
 
+std::string named_tables(const std::vector<const known_table *> &tables) {
+    std::string named;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
+            named += i + 1 == tables.size() ? " and " : ", ";
+        }
+        named += tables[i]->description.table + " (" + shown(tables[i]->file) + ")";
+    }
+    return named;
+}
+
 description_file_error::description_file_error(const std::string &file,
                                                const description_error &error)
     : std::runtime_error(shown(file) + ":" + std::to_string(error.line()) + ": " + error.what()) {}
@@ -126,13 +137,7 @@ std::vector<std::vector<const known_table *>> table_catalogue::shared_identities
 std::vector<std::string> table_catalogue::shared_identity_warnings() const {
     std::vector<std::string> said;
     for (const std::vector<const known_table *> &tables : shared_identities()) {
-        std::string warning = "tables ";
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            if (i > 0) {
-                warning += i + 1 == tables.size() ? " and " : ", ";
-            }
-            warning += tables[i]->description.table + " (" + shown(tables[i]->file) + ")";
-        }
+        std::string warning = "tables " + named_tables(tables);
         const bool two = tables.size() == 2;
         warning += " share the identity " +
                    hex(snag_internal::identity_of(tables.front()->description.base)) +

@@ -25,6 +25,10 @@ class description_file_error : public std::runtime_error {
     description_file_error(const std::string &file, const description_error &error);
 };
 
+// The tables and their files, for a message: "JCu9 (JCu9.errors)", or
+// "A (a.errors), B (b.errors) and C (c.errors)".
+std::string named_tables(const std::vector<const known_table *> &tables);
+
 class table_catalogue {
   public:
     // Reads one description; throws read_error or description_file_error. A

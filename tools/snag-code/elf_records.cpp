@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Through libelf, which reads either byte order for any machine; the records
-// are bytes, so the sections are read raw.
+// The section headers are read here, a bounded number at a time, and so is
+// each name that is compared: left to libelf, the headers, the section
+// names and every section read would be held whole, as large as a hostile
+// file says they are. libelf translates the headers of either class and
+// byte order into this machine's.
 #include "elf_records.h"
 
 #include "embedded_record.h"
@@ -9,11 +12,14 @@
 #include <gelf.h>
 #include <libelf.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace snag_tools {
 
@@ -21,123 +27,280 @@ const bool reads_binaries = true;
 
 namespace {
 
-[[noreturn]] void fail(const std::string &name, const char *what) {
-    throw binary_error(shown(name) + ": " + what + ": " + elf_errmsg(-1));
+constexpr std::size_t headers_per_read = 1024;
+constexpr std::uint64_t names_per_read = 4096;
+constexpr std::size_t bytes_per_read = std::size_t{1} << 20;
+
+// The record section's name with its NUL, as the names section holds it.
+const std::string_view wanted_name(record_section, std::strlen(record_section) + 1);
+
+struct section {
+    std::uint64_t name;
+    std::uint64_t type;
+    std::uint64_t offset;
+    std::uint64_t size;
+    std::uint64_t link;
+};
+
+// The file's headers in either class, as this machine holds them.
+struct elf_class {
+    unsigned char encoding;
+    std::size_t file_header_size;
+    std::size_t section_header_size;
+    // Translates count headers of the file's form into sections.
+    void (*sections)(const char *bytes, std::size_t count, unsigned char encoding, section *out);
+};
+
+struct file_header {
+    std::uint64_t section_headers;
+    std::uint64_t count;
+    std::uint64_t entry_size;
+    std::uint64_t names_index;
+};
+
+// Translates in place with libelf: from the file's byte order and layout.
+template <typename T, Elf_Data *(*xlate)(Elf_Data *, const Elf_Data *, unsigned int)>
+void translate(const char *bytes, std::size_t count, Elf_Type type, unsigned char encoding,
+               T *out) {
+    Elf_Data source{};
+    source.d_buf = const_cast<char *>(bytes);
+    source.d_type = type;
+    source.d_size = count * sizeof(T);
+    source.d_version = EV_CURRENT;
+    Elf_Data target = source;
+    target.d_buf = out;
+    // It fails only for an unknown byte order, which is refused before.
+    xlate(&target, &source, encoding);
 }
 
-// Ends the descriptor's use however reading ends.
-class elf_handle {
+template <typename Shdr, Elf_Data *(*xlate)(Elf_Data *, const Elf_Data *, unsigned int)>
+void sections_of(const char *bytes, std::size_t count, unsigned char encoding, section *out) {
+    std::vector<Shdr> headers(count);
+    translate<Shdr, xlate>(bytes, count, ELF_T_SHDR, encoding, headers.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = {headers[i].sh_name, headers[i].sh_type, headers[i].sh_offset, headers[i].sh_size,
+                  headers[i].sh_link};
+    }
+}
+
+const elf_class class_32{0, sizeof(Elf32_Ehdr), sizeof(Elf32_Shdr),
+                         sections_of<Elf32_Shdr, elf32_xlatetom>};
+const elf_class class_64{0, sizeof(Elf64_Ehdr), sizeof(Elf64_Shdr),
+                         sections_of<Elf64_Shdr, elf64_xlatetom>};
+
+template <typename Ehdr, Elf_Data *(*xlate)(Elf_Data *, const Elf_Data *, unsigned int)>
+file_header header_of(const char *bytes, unsigned char encoding) {
+    Ehdr header;
+    translate<Ehdr, xlate>(bytes, 1, ELF_T_EHDR, encoding, &header);
+    return {header.e_shoff, header.e_shnum, header.e_shentsize, header.e_shstrndx};
+}
+
+class elf_reader {
   public:
-    explicit elf_handle(Elf *elf) : elf_(elf) {}
-    ~elf_handle() { elf_end(elf_); }
-    elf_handle(const elf_handle &) = delete;
-    elf_handle &operator=(const elf_handle &) = delete;
-    Elf *get() const { return elf_; }
+    elf_reader(int fd, const std::string &name, const record_sink &sink,
+               const record_bounds &bounds)
+        : fd_(fd), name_(name), sink_(sink), bounds_(bounds) {}
+
+    std::uint64_t read() {
+        struct stat status {};
+        if (fstat(fd_, &status) != 0) {
+            fail(std::strerror(errno));
+        }
+        size_ = static_cast<std::uint64_t>(status.st_size);
+        char ident[EI_NIDENT] = {};
+        const std::size_t got = read_up_to(0, ident, sizeof ident);
+        if (got < SELFMAG || std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
+            throw not_elf_error(shown(name_) + ": not an ELF file");
+        }
+        if (got < sizeof ident) {
+            fail("truncated ELF file: its header is cut short");
+        }
+        const elf_class form = class_of(ident);
+        std::string bytes(form.file_header_size, '\0');
+        if (read_up_to(0, bytes.data(), bytes.size()) != bytes.size()) {
+            fail("truncated ELF file: its header is cut short");
+        }
+        const file_header header =
+            form.file_header_size == sizeof(Elf64_Ehdr)
+                ? header_of<Elf64_Ehdr, elf64_xlatetom>(bytes.data(), form.encoding)
+                : header_of<Elf32_Ehdr, elf32_xlatetom>(bytes.data(), form.encoding);
+        if (header.section_headers == 0) {
+            return 0; // no sections, so no records
+        }
+        if (header.entry_size != form.section_header_size) {
+            fail("damaged ELF header: section headers of " + std::to_string(header.entry_size) +
+                 " bytes, not " + std::to_string(form.section_header_size));
+        }
+        read_sections(form, header);
+        return bytes_read_;
+    }
 
   private:
-    Elf *elf_;
-};
-
-// libelf reads the section headers of a truncated file as none at all. With
-// more sections than e_shnum holds, it is 0, and the first header holds the
-// count.
-void check_section_headers_fit(Elf *elf, std::uint64_t file_size, const std::string &name) {
-    GElf_Ehdr header;
-    if (gelf_getehdr(elf, &header) == nullptr) {
-        fail(name, "damaged ELF header");
+    [[noreturn]] void fail(const std::string &why) const {
+        throw binary_error(shown(name_) + ": " + why);
     }
-    const std::uint64_t count = header.e_shnum != 0 ? header.e_shnum : 1;
-    const std::uint64_t end = header.e_shoff + count * header.e_shentsize;
-    if (header.e_shoff != 0 && (end < header.e_shoff || end > file_size)) {
-        throw binary_error(shown(name) + ": truncated ELF file: its section headers end past it");
-    }
-}
 
-// What libelf takes for an ELF file: its first bytes and its size.
-struct image_facts {
-    bool begins_as_elf;
-    std::uint64_t size;
-};
-
-bool begins_as_elf(std::string_view start) {
-    return start.substr(0, SELFMAG) == std::string_view(ELFMAG, SELFMAG);
-}
-
-std::vector<std::string> records_of(Elf *opened, image_facts facts, const std::string &name) {
-    const elf_handle elf(opened);
-    if (elf.get() == nullptr || elf_kind(elf.get()) != ELF_K_ELF) {
-        if (facts.begins_as_elf) {
-            throw binary_error(shown(name) + ": truncated ELF file: its header is cut short");
+    elf_class class_of(const char *ident) const {
+        elf_class form = ident[EI_CLASS] == ELFCLASS64   ? class_64
+                         : ident[EI_CLASS] == ELFCLASS32 ? class_32
+                                                         : fail_class(ident[EI_CLASS]);
+        if (ident[EI_DATA] != ELFDATA2LSB && ident[EI_DATA] != ELFDATA2MSB) {
+            fail("damaged ELF header: unknown byte order " +
+                 std::to_string(static_cast<unsigned char>(ident[EI_DATA])));
         }
-        if (elf.get() == nullptr) {
-            fail(name, "cannot read it");
-        }
-        throw not_elf_error(shown(name) + ": not an ELF file");
+        form.encoding = static_cast<unsigned char>(ident[EI_DATA]);
+        return form;
     }
-    check_section_headers_fit(elf.get(), facts.size, name);
-    std::size_t names_index = 0;
-    if (elf_getshdrstrndx(elf.get(), &names_index) != 0) {
-        fail(name, "damaged ELF file");
+
+    [[noreturn]] elf_class fail_class(char value) const {
+        fail("damaged ELF header: unknown class " +
+             std::to_string(static_cast<unsigned char>(value)));
     }
-    std::vector<std::string> records;
-    for (Elf_Scn *section = elf_nextscn(elf.get(), nullptr); section != nullptr;
-         section = elf_nextscn(elf.get(), section)) {
-        GElf_Shdr header;
-        if (gelf_getshdr(section, &header) == nullptr) {
-            fail(name, "damaged section header");
+
+    // Up to size bytes at offset, fewer at the file's end.
+    std::size_t read_up_to(std::uint64_t offset, char *into, std::size_t size) const {
+        std::size_t done = 0;
+        while (done < size) {
+            // In pieces, so that a slow file still answers between them.
+            const ssize_t got = pread(fd_, into + done, std::min(size - done, bytes_per_read),
+                                      static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                fail(std::strerror(errno));
+            }
+            sink_.answered();
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
         }
-        const char *section_name = elf_strptr(elf.get(), names_index, header.sh_name);
-        if (section_name == nullptr) {
-            fail(name, "damaged section names");
+        return done;
+    }
+
+    // Whether [offset, offset + size) lies in the file.
+    bool in_file(std::uint64_t offset, std::uint64_t size) const {
+        return offset <= size_ && size <= size_ - offset;
+    }
+
+    void read_headers(const elf_class &form, std::uint64_t offset, std::size_t count,
+                      section *out) const {
+        std::string bytes(count * form.section_header_size, '\0');
+        if (read_up_to(offset, bytes.data(), bytes.size()) != bytes.size()) {
+            fail("truncated ELF file: its section headers end past it");
         }
-        // A separate debug file keeps the section's header without its bytes.
-        if (std::strcmp(section_name, record_section) != 0 || header.sh_type == SHT_NOBITS) {
-            continue;
+        form.sections(bytes.data(), count, form.encoding, out);
+    }
+
+    void read_sections(const elf_class &form, const file_header &header) {
+        const std::uint64_t entry = form.section_header_size;
+        if (!in_file(header.section_headers, entry)) {
+            fail("truncated ELF file: its section headers end past it");
         }
-        std::string bytes;
-        for (Elf_Data *data = elf_rawdata(section, nullptr); data != nullptr;
-             data = elf_rawdata(section, data)) {
-            if (data->d_buf != nullptr) {
-                bytes.append(static_cast<const char *>(data->d_buf), data->d_size);
+        // With more sections than the file header's fields hold, the first
+        // section header holds the count and the names' index.
+        section first{};
+        read_headers(form, header.section_headers, 1, &first);
+        const std::uint64_t count = header.count != 0 ? header.count : first.size;
+        const std::uint64_t names_index =
+            header.names_index != SHN_XINDEX ? header.names_index : first.link;
+        if (count == 0) {
+            return;
+        }
+        if (count > size_ / entry || !in_file(header.section_headers, count * entry)) {
+            fail("truncated ELF file: its section headers end past it");
+        }
+        if (names_index == SHN_UNDEF || names_index >= count) {
+            fail("damaged ELF file: the index of its section names is out of range");
+        }
+        read_headers(form, header.section_headers + names_index * entry, 1, &names_);
+        if (names_.type != SHT_STRTAB || !in_file(names_.offset, names_.size)) {
+            fail("damaged section names");
+        }
+        std::vector<section> headers;
+        for (std::uint64_t i = 1; i < count; i += headers.size()) {
+            headers.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(headers_per_read, count - i)));
+            read_headers(form, header.section_headers + i * entry, headers.size(), headers.data());
+            for (const section &one : headers) {
+                if (is_record_section(one)) {
+                    read_record_section(one);
+                }
             }
         }
-        if (bytes.size() != header.sh_size) {
-            throw binary_error(shown(name) + ": truncated ELF file: its section " + record_section +
-                               " ends past it");
+    }
+
+    bool is_record_section(const section &one) {
+        if (one.name >= names_.size) {
+            fail("damaged section names");
+        }
+        // A separate debug file keeps the section's header without its bytes.
+        if (one.type == SHT_NOBITS || names_.size - one.name < wanted_name.size()) {
+            return false;
+        }
+        if (one.name < window_start_ ||
+            one.name + wanted_name.size() > window_start_ + window_.size()) {
+            window_start_ = one.name;
+            window_.resize(
+                static_cast<std::size_t>(std::min(names_per_read, names_.size - window_start_)));
+            if (read_up_to(names_.offset + window_start_, window_.data(), window_.size()) !=
+                window_.size()) {
+                fail("truncated ELF file: its section names end past it");
+            }
+        }
+        return std::string_view(window_).substr(static_cast<std::size_t>(one.name - window_start_),
+                                                wanted_name.size()) == wanted_name;
+    }
+
+    void read_record_section(const section &one) {
+        if (!in_file(one.offset, one.size)) {
+            fail(std::string("truncated ELF file: its section ") + record_section +
+                 " ends past it");
+        }
+        if (one.size == 0 || !ranges_read_.emplace(one.offset, one.size).second) {
+            return;
+        }
+        if (ranges_read_.size() > bounds_.max_sections) {
+            throw records_too_large(shown(name_) + ": more than " +
+                                    std::to_string(bounds_.max_sections) + " sections " +
+                                    record_section);
+        }
+        if (one.size > bounds_.max_bytes - bytes_read_) {
+            throw records_too_large(shown(name_) + ": its table descriptions take more than " +
+                                    std::to_string(bounds_.max_bytes) + " bytes");
+        }
+        bytes_read_ += one.size;
+        std::string bytes(static_cast<std::size_t>(one.size), '\0');
+        if (read_up_to(one.offset, bytes.data(), bytes.size()) != bytes.size()) {
+            fail(std::string("truncated ELF file: its section ") + record_section +
+                 " ends past it");
         }
         for (const std::string_view record : records_in_section(bytes)) {
-            records.emplace_back(record);
+            sink_.record(record);
         }
     }
-    return records;
-}
 
-void start_libelf(const std::string &name) {
-    if (elf_version(EV_CURRENT) == EV_NONE) {
-        fail(name, "libelf is too old");
-    }
-}
+    int fd_;
+    const std::string &name_;
+    const record_sink &sink_;
+    const record_bounds &bounds_;
+    std::uint64_t size_ = 0;
+    section names_{};
+    std::string window_; // of the section names, from window_start_
+    std::uint64_t window_start_ = 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ranges_read_;
+    std::uint64_t bytes_read_ = 0;
+};
 
 } // namespace
 
-std::vector<std::string> description_records(int fd, const std::string &name) {
-    start_libelf(name);
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        throw binary_error(shown(name) + ": " + std::strerror(errno));
+std::uint64_t read_records(int fd, const std::string &name, const record_sink &sink,
+                           const record_bounds &bounds) {
+    if (elf_version(EV_CURRENT) == EV_NONE) {
+        throw binary_error(shown(name) + ": libelf is too old");
     }
-    char start[SELFMAG] = {};
-    const ssize_t got = pread(fd, start, sizeof start, 0);
-    const image_facts facts{got > 0 && begins_as_elf({start, static_cast<std::size_t>(got)}),
-                            static_cast<std::uint64_t>(status.st_size)};
-    return records_of(elf_begin(fd, ELF_C_READ, nullptr), facts, name);
-}
-
-std::vector<std::string> description_records_in_image(std::string image, const std::string &name) {
-    start_libelf(name);
-    // ELF_C_READ never writes through the pointer that elf_memory takes.
-    return records_of(elf_memory(image.data(), image.size()), {begins_as_elf(image), image.size()},
-                      name);
+    return elf_reader(fd, name, sink, bounds).read();
 }
 
 } // namespace snag_tools

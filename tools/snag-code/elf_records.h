@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The records of table descriptions in an ELF executable, shared object or
-// object file, of either byte order and any machine.
+// object file, of either byte order and any machine, read through the file's
+// descriptor in bounded pieces: what is held in memory at once never grows
+// with what the file's headers claim.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace snag_tools {
 
@@ -21,15 +26,42 @@ class not_elf_error : public binary_error {
     using binary_error::binary_error;
 };
 
+// A file whose records pass the bound on their bytes given to the reader.
+class records_too_large : public binary_error {
+  public:
+    using binary_error::binary_error;
+};
+
 // Whether this snag-code was built with an ELF reader.
 extern const bool reads_binaries;
 
-// The records of the binary open as fd, in the order of its sections;
-// `name` is the binary as messages show it. Throws not_elf_error, or
-// binary_error for an ELF file that is truncated or damaged.
-std::vector<std::string> description_records(int fd, const std::string &name);
+// What is read of one file at most: the bytes of its sections named
+// snag_descriptions (a range of the file that several section headers name
+// counts once, and is read once), in at most max_sections distinct ranges.
+struct record_bounds {
+    std::uint64_t max_bytes;
+    std::size_t max_sections;
+};
 
-// The same for a binary's bytes, read whole.
-std::vector<std::string> description_records_in_image(std::string image, const std::string &name);
+// 16 MiB, as for a description file, in at most 4096 sections: far more
+// than any binary holds, which is one section per object file linked.
+inline constexpr record_bounds file_record_bounds{std::uint64_t{16} << 20, 4096};
+
+// Receives what reading finds as it is read: each record, a run of bytes
+// without NUL, in the order of the sections, and a call after each read from
+// the file, which says that the file still answers.
+struct record_sink {
+    std::function<void(std::string_view record)> record;
+    std::function<void()> answered = [] {};
+};
+
+// Reads the records of the binary open as fd; `name` is the binary as
+// messages show it. A section's bytes are checked against the file's size
+// and the bounds before they are read, and handed on section by section.
+// Returns the bytes of the record sections read, which the bounds count.
+// Throws not_elf_error, records_too_large, or binary_error for an ELF file
+// that is truncated or damaged or cannot be read.
+std::uint64_t read_records(int fd, const std::string &name, const record_sink &sink,
+                           const record_bounds &bounds = file_record_bounds);
 
 } // namespace snag_tools

@@ -3,9 +3,12 @@
 
 #include "ascii.h"
 #include "codes.h"
+#include "hex.h"
 #include "table_name.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace snag_tools {
 
@@ -89,6 +92,34 @@ std::vector<code_explanation> explain(error_code code, const table_catalogue &ca
         explanations.push_back(through(code, *known, tables.size() == 1));
     }
     return explanations;
+}
+
+std::vector<std::string> borrowed_identity_warnings(const std::vector<error_code> &codes,
+                                                    const table_catalogue &catalogue) {
+    std::vector<std::string> warnings;
+    std::set<std::string> warned;
+    for (const error_code code : codes) {
+        if (snag_internal::table_part_of(code) == 0) {
+            continue;
+        }
+        const std::vector<const known_table *> tables = catalogue.tables_of(code);
+        const std::string table = table_name_of(code);
+        const bool described =
+            std::any_of(tables.begin(), tables.end(), [&](const known_table *known) {
+                return known->description.table == table;
+            });
+        if (tables.empty() || described || !warned.insert(table).second) {
+            continue;
+        }
+        warnings.push_back(
+            "code " + std::to_string(code) + " is of table " + table +
+            ", which no description describes, and shares the identity " +
+            hex(snag_internal::identity_of(code)) + " of " +
+            (tables.size() == 1 ? "table " : "tables ") + named_tables(tables) +
+            ": the library cannot tell them apart, and answers for it as for " +
+            (tables.size() == 1 ? tables.front()->description.table : "the one registered last"));
+    }
+    return warnings;
 }
 
 std::vector<code_explanation> search(const std::vector<std::string> &words,

@@ -29,6 +29,13 @@ struct code_explanation {
 // several tables share has one explanation through each, in the order read.
 std::vector<code_explanation> explain(error_code code, const table_catalogue &catalogue);
 
+// A warning for each table that no description describes but whose codes
+// share the identity of known tables, of the first of the codes that is
+// one of it: the library cannot tell those tables apart, and answers for
+// the code as for a known one, so its line looks explained.
+std::vector<std::string> borrowed_identity_warnings(const std::vector<error_code> &codes,
+                                                    const table_catalogue &catalogue);
+
 // Every known code whose identifier or text contains each of the words,
 // ignoring case: the system numbers that the C library names first, then
 // the descriptions' entries in the order they were read.

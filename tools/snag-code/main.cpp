@@ -319,6 +319,9 @@ int run(const command_line &options) {
     if (options.mode == query_mode::annotate) {
         return annotate(options.arguments, catalogue, options.json);
     }
+    for (const std::string &warning : borrowed_identity_warnings(codes, catalogue)) {
+        print(stderr, "snag-code: warning: " + warning + "\n");
+    }
 
     // A code is explained when one of the tables of its identity explains it.
     std::vector<std::vector<code_explanation>> explanations;

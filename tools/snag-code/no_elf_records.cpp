@@ -7,20 +7,9 @@ namespace snag_tools {
 
 const bool reads_binaries = false;
 
-namespace {
-
-[[noreturn]] void refuse(const std::string &name) {
+std::uint64_t read_records(int, const std::string &name, const record_sink &,
+                           const record_bounds &) {
     throw binary_error(name + ": this snag-code was built without libelf, so it reads no binaries");
-}
-
-} // namespace
-
-std::vector<std::string> description_records(int, const std::string &name) {
-    refuse(name);
-}
-
-std::vector<std::string> description_records_in_image(std::string, const std::string &name) {
-    refuse(name);
 }
 
 } // namespace snag_tools

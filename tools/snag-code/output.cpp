@@ -3,27 +3,41 @@
 
 #include "hex.h"
 #include "shown.h"
+#include "utf8.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace snag_tools {
 
 namespace {
 
-std::string json_string(const std::string &text) {
+// Every JSON string is valid UTF-8: a byte that is not part of well-formed
+// UTF-8 is written as the tab form writes it, the text \xNN; controls, DEL
+// and the C1 controls as \u escapes, which keep their values.
+std::string json_string(std::string_view text) {
     std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    char escape[8];
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text.front());
+        char32_t point = byte;
+        std::size_t length = 1;
+        if (byte >= 0x80 && (length = utf8_sequence_at(text, point)) == 0) {
+            std::snprintf(escape, sizeof escape, "\\\\x%02X", byte);
+            json += escape;
+            text.remove_prefix(1);
+            continue;
+        }
+        if (point == '"' || point == '\\') {
             json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+            json += static_cast<char>(point);
+        } else if (point < 0x20 || (point >= 0x7F && point < 0xA0)) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(point));
             json += escape;
         } else {
-            json += c;
+            json.append(text.substr(0, length));
         }
+        text.remove_prefix(length);
     }
     return json + "\"";
 }

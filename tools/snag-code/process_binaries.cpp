@@ -5,6 +5,7 @@
 // path if that still names the same file.
 #include "process_binaries.h"
 
+#include "read_file.h"
 #include "shown.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -22,15 +24,7 @@ namespace snag_tools {
 
 namespace {
 
-// One line of /proc/PID/maps that maps a file.
-struct file_mapping {
-    std::string range; // as map_files names it: START-END in hexadecimal
-    dev_t device;
-    ino_t inode;
-    std::string path;
-};
-
-bool read_mapping(const std::string &line, file_mapping &mapping) {
+bool read_mapping(const std::string &line, mapped_file &mapping) {
     std::istringstream fields(line);
     std::string permissions, offset, device;
     unsigned long long inode = 0;
@@ -47,51 +41,40 @@ bool read_mapping(const std::string &line, file_mapping &mapping) {
     return !mapping.path.empty() && mapping.path.front() == '/';
 }
 
-bool is_file(const struct stat &status, const file_mapping &mapping) {
+bool is_file(const struct stat &status, const mapped_file &mapping) {
     return status.st_dev == mapping.device && status.st_ino == mapping.inode;
 }
 
-// Opens path if it names the mapped file and that is a regular file; sets
-// `regular` to false for a device or the like, which is never opened (that
-// could act on the device) and holds no binary. Else -1 with errno.
-int open_if_mapped(const std::string &path, const file_mapping &mapping, bool &regular) {
+// What became of a path that was tried.
+enum class path_state { opened, not_regular, other_file, failed };
+
+struct attempt {
+    path_state state;
+    int fd = -1;
+    int error = 0; // for failed
+};
+
+// Opens path if it names the mapped file and that is a regular file.
+attempt open_if_mapped(const std::string &path, const mapped_file &mapping) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        return -1;
+        return {path_state::failed, -1, errno};
     }
     if (!is_file(status, mapping)) {
-        errno = ENOENT;
-        return -1;
+        return {path_state::other_file};
     }
-    regular = S_ISREG(status.st_mode);
-    if (!regular) {
-        return -1;
+    if (!S_ISREG(status.st_mode)) {
+        return {path_state::not_regular};
     }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd >= 0 && (fstat(fd, &status) != 0 || !is_file(status, mapping))) {
+    if (fd < 0) {
+        return {path_state::failed, -1, errno};
+    }
+    if (fstat(fd, &status) != 0 || !is_file(status, mapping)) {
         close(fd);
-        errno = ENOENT;
-        return -1;
+        return {path_state::other_file};
     }
-    return fd;
-}
-
-// The mapped file, open, or -1 with errno saying why; `regular` as above.
-int open_mapped(const std::string &proc, const file_mapping &mapping, bool &regular) {
-    regular = true;
-    int fd = open_if_mapped(proc + "/map_files/" + mapping.range, mapping, regular);
-    if (fd >= 0 || !regular) {
-        return fd;
-    }
-    const int map_files_error = errno;
-    for (const std::string &path : {proc + "/exe", mapping.path}) {
-        fd = open_if_mapped(path, mapping, regular);
-        if (fd >= 0 || !regular) {
-            return fd;
-        }
-    }
-    errno = map_files_error;
-    return -1;
+    return {path_state::opened, fd};
 }
 
 [[noreturn]] void fail(pid_t pid, int error) {
@@ -120,40 +103,82 @@ std::string maps_of(const std::string &proc, pid_t pid) {
     return text;
 }
 
-} // namespace
+constexpr std::string_view deleted_mark = " (deleted)";
 
-mapped_file::~mapped_file() {
-    if (fd_ >= 0) {
-        close(fd_);
-    }
+std::string proc_of(pid_t pid) {
+    return "/proc/" + std::to_string(pid);
 }
 
-mapped_file::mapped_file(mapped_file &&other) noexcept
-    : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)) {}
+} // namespace
 
-process_files files_of_process(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::istringstream maps(maps_of(proc, pid));
-    process_files found;
+std::vector<mapped_file> files_of_process(pid_t pid) {
+    std::istringstream maps(maps_of(proc_of(pid), pid));
+    std::vector<mapped_file> found;
     std::set<std::pair<dev_t, ino_t>> seen;
     for (std::string line; std::getline(maps, line);) {
-        file_mapping mapping;
-        if (!read_mapping(line, mapping) || !seen.emplace(mapping.device, mapping.inode).second) {
-            continue;
+        mapped_file mapping;
+        if (read_mapping(line, mapping) && seen.emplace(mapping.device, mapping.inode).second) {
+            found.push_back(std::move(mapping));
         }
-        bool regular = true;
-        const int fd = open_mapped(proc, mapping, regular);
-        if (fd < 0 && !regular) {
-            continue;
-        }
-        if (fd < 0) {
-            found.warnings.push_back("cannot read " + shown(mapping.path) + " of process " +
-                                     std::to_string(pid) + ": " + std::strerror(errno));
-            continue;
-        }
-        found.files.emplace_back(mapping.path, fd);
     }
     return found;
+}
+
+int open_mapped_file(pid_t pid, const mapped_file &file) {
+    const std::string proc = proc_of(pid);
+    const std::string map_files = proc + "/map_files/" + file.range;
+    const attempt through_map = open_if_mapped(map_files, file);
+    if (through_map.state == path_state::opened) {
+        return through_map.fd;
+    }
+    if (through_map.state == path_state::not_regular) {
+        return -1;
+    }
+    // The executable's link needs only the permission to read the process.
+    const attempt through_exe = open_if_mapped(proc + "/exe", file);
+    if (through_exe.state == path_state::opened) {
+        return through_exe.fd;
+    }
+    attempt through_path = open_if_mapped(file.path, file);
+    if (through_path.state == path_state::opened) {
+        return through_path.fd;
+    }
+    // The kernel marks the path of a file deleted since it was mapped; what
+    // is at the path now tells a replaced file from a deleted one.
+    if (file.path.size() > deleted_mark.size() &&
+        file.path.compare(file.path.size() - deleted_mark.size(), deleted_mark.size(),
+                          deleted_mark) == 0) {
+        through_path =
+            open_if_mapped(file.path.substr(0, file.path.size() - deleted_mark.size()), file);
+        if (through_path.state == path_state::opened) {
+            return through_path.fd;
+        }
+    }
+    if (through_path.state == path_state::not_regular) {
+        return -1;
+    }
+    const std::string cannot =
+        "cannot read " + shown(file.path) + " of process " + std::to_string(pid) + ": ";
+    const bool map_files_denied = through_map.state == path_state::failed &&
+                                  (through_map.error == EPERM || through_map.error == EACCES);
+    const bool path_gone =
+        through_path.state == path_state::other_file ||
+        (through_path.state == path_state::failed && through_path.error == ENOENT);
+    if (path_gone && map_files_denied) {
+        throw read_error(cannot + "the file was " +
+                         (through_path.state == path_state::other_file ? "replaced" : "deleted") +
+                         " since the process mapped it, and only a user with CAP_SYS_ADMIN or "
+                         "CAP_CHECKPOINT_RESTORE may open it through " +
+                         shown(map_files));
+    }
+    if (path_gone || map_files_denied) {
+        // The reason that concerns the file itself.
+        const attempt &why = path_gone ? through_map : through_path;
+        throw read_error(cannot + (why.state == path_state::failed
+                                       ? std::strerror(why.error)
+                                       : "the file mapped is no longer the one at its path"));
+    }
+    throw read_error(cannot + std::strerror(through_path.error));
 }
 
 } // namespace snag_tools

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The files that a running process has mapped, opened as the process sees
-// them: its executable and every shared object, even one replaced or
-// deleted since, through /proc.
+// The files that a running process has mapped, and how to open each as the
+// process sees it: its executable and every shared object, even one
+// replaced or deleted since, through /proc, where that is permitted.
 #pragma once
 
 #include <stdexcept>
@@ -17,32 +17,28 @@ class process_error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One mapped file, open for reading; closed with the object.
-class mapped_file {
-  public:
-    mapped_file(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
-    ~mapped_file();
-    mapped_file(mapped_file &&other) noexcept;
-    mapped_file(const mapped_file &) = delete;
-    mapped_file &operator=(const mapped_file &) = delete;
-    mapped_file &operator=(mapped_file &&) = delete;
-
-    // The path that the process mapped, as /proc/PID/maps shows it.
-    const std::string &name() const { return name_; }
-    int fd() const { return fd_; }
-
-  private:
-    std::string name_;
-    int fd_;
+// One file that the process maps, at its lowest address.
+struct mapped_file {
+    std::string range; // as /proc/PID/map_files names it: START-END in hexadecimal
+    dev_t device;
+    ino_t inode;
+    std::string path; // as /proc/PID/maps shows it
 };
 
-struct process_files {
-    std::vector<mapped_file> files;    // in the order of their first mapping
-    std::vector<std::string> warnings; // files that could not be opened, and why
-};
+// Every file mapped by the process, once each, in the order of the
+// addresses where each is first mapped: the executable is usually first,
+// then the shared objects and data files as the kernel placed them (the
+// later ones usually lower), not in the order they were loaded. Throws
+// process_error when its mappings cannot be read: no such process, or
+// permission denied.
+std::vector<mapped_file> files_of_process(pid_t pid);
 
-// Every file mapped by the process, once each. Throws process_error when
-// its mappings cannot be read: no such process, or permission denied.
-process_files files_of_process(pid_t pid);
+// The mapped file, open for reading, or -1 for one that is not a regular
+// file, which is never opened (that could act on a device) and holds no
+// binary. Throws read_error that says why it cannot be opened: for a file
+// replaced or deleted since it was mapped, that only /proc/PID/map_files
+// could open it, which the kernel permits only to a user with
+// CAP_SYS_ADMIN or CAP_CHECKPOINT_RESTORE.
+int open_mapped_file(pid_t pid, const mapped_file &file);
 
 } // namespace snag_tools

@@ -1,0 +1,492 @@
+// SPDX-License-Identifier: MIT
+// snag-code reading hostile or unusual files, through --binary and --pid
+// alike: in bounded memory whatever the headers claim, one file open at a
+// time, never waiting without end, and a file it cannot read costs that file
+// alone.
+#include "background_program.h"
+#include "code_run.h"
+#include "elf_image.h"
+#include "hanging_mount.h"
+#include "scratch_dir.h"
+#include "table_base.h"
+
+#include "description.h"
+#include "embedded_record.h"
+
+#include <gtest/gtest.h>
+
+#include <snag.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+#ifdef SNAG_CODE_READS_BINARIES
+
+namespace fs = std::filesystem;
+using snag_code_test::background_program;
+using snag_code_test::lines_of;
+using snag_code_test::run_code;
+using snag_code_test::run_code_with;
+
+const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
+const std::string stripped_program = SNAG_CODE_BINARIES "/program.stripped";
+const std::string mapper = SNAG_CODE_MAPPER;
+const error_code disk_base = snag_test::base_of("disk");
+const error_code plug_base = snag_test::base_of("plug");
+
+// The bound on the records of one file, as the manual states it.
+constexpr std::uint64_t max_record_bytes = 16777216;
+
+std::string record_of(const std::string &description) {
+    return snag_tools::description_record(snag_tools::parse_description(description));
+}
+
+std::string disk_record() {
+    return record_of(snag_test::contents_of(disk_errors));
+}
+
+// snag-code run with its peak memory: the largest resident size of it and
+// of every process it started, in KiB, measured from a process of its own
+// so that no other child of the test counts.
+struct measured_run {
+    snag_code_test::code_run run;
+    long peak_kib;
+};
+
+measured_run measured(const std::vector<std::string> &arguments) {
+    int result[2];
+    if (pipe2(result, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(result[0]);
+        const auto run = run_code(arguments);
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const std::string report = std::to_string(run.status) + " " +
+                                   std::to_string(usage.ru_maxrss) + " " +
+                                   std::to_string(run.out.size()) + " " + run.out + run.err;
+        for (std::size_t done = 0; done < report.size();) {
+            const ssize_t wrote = write(result[1], report.data() + done, report.size() - done);
+            if (wrote <= 0) {
+                _exit(1);
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        _exit(0);
+    }
+    close(result[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(result[0]);
+    waitpid(pid, nullptr, 0);
+    measured_run measured{{-1, {}, {}}, 0};
+    std::size_t at = 0;
+    const auto number = [&] {
+        const std::size_t end = report.find(' ', at);
+        const long value = std::stol(report.substr(at, end - at));
+        at = end + 1;
+        return value;
+    };
+    measured.run.status = static_cast<int>(number());
+    measured.peak_kib = number();
+    const auto out_size = static_cast<std::size_t>(number());
+    measured.run.out = report.substr(at, out_size);
+    measured.run.err = report.substr(at + out_size);
+    return measured;
+}
+
+// What snag-code may take beyond its peak on an ordinary binary, in the
+// same run: twice the largest section it reads at once, and room.
+constexpr long ceiling_kib = 48 * 1024;
+
+long ordinary_peak_kib() {
+    return measured({"--binary", stripped_program, std::to_string(disk_base)}).peak_kib;
+}
+
+void expect_disk_explained(const snag_code_test::code_run &run) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// A file of the test's that the mapper maps: a memory file whose descriptor
+// the mapper inherits, so that its path is /memfd:NAME (deleted) as a
+// process's own memory files are.
+class memory_file {
+  public:
+    memory_file(const std::string &name, const std::string &contents, off_t size) {
+        fd_ = memfd_create(name.c_str(), 0);
+        if (fd_ < 0 ||
+            write(fd_, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()) ||
+            ftruncate(fd_, size) != 0) {
+            throw std::runtime_error("memfd failed");
+        }
+    }
+    ~memory_file() { close(fd_); }
+    memory_file(const memory_file &) = delete;
+    memory_file &operator=(const memory_file &) = delete;
+    // The path that opens it again in a child that inherited it.
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  private:
+    int fd_ = -1;
+};
+
+// 4,000 section headers over one 512 KiB section: the range is read once.
+TEST(SnagCodeBoundedReading, ReadsARangeThatManyHeadersNameOnce) {
+    std::string blob = disk_record();
+    blob.resize(512 * 1024, '\0');
+    snag_test::elf_layout layout;
+    layout.copies_of_last = 4000;
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes = blob;
+    const std::string image = snag_test::elf_image({records}, layout);
+    ASSERT_LT(image.size(), 1024U * 1024);
+    const snag_test::scratch_dir dir;
+    const std::string file = dir.file("headers");
+    snag_test::write_file(file, image);
+
+    const long ordinary = ordinary_peak_kib();
+    const auto binary = measured({"--binary", file, std::to_string(disk_base)});
+    expect_disk_explained(binary.run);
+    EXPECT_LT(binary.peak_kib, ordinary + ceiling_kib);
+
+    background_program program(mapper, {file});
+    ASSERT_TRUE(program.ready());
+    const auto process = measured({"--pid", program.pid(), std::to_string(disk_base)});
+    expect_disk_explained(process.run);
+    EXPECT_LT(process.peak_kib, ordinary + ceiling_kib);
+}
+
+// Sections past the bounds, in a sparse file's hole, are refused before
+// they are read: an error for --binary, a warning for --pid.
+TEST(SnagCodeBoundedReading, RefusesRecordsPastTheBoundsBeforeReadingThem) {
+    const std::uint64_t gigabyte = std::uint64_t{1} << 30;
+    // Past every image of the cases.
+    const std::uint64_t hole = std::uint64_t{1} << 20;
+    const auto in_hole = [](std::uint64_t offset, std::uint64_t size) {
+        snag_test::elf_section section;
+        section.name = snag_tools::record_section;
+        section.at_range = true;
+        section.offset = offset;
+        section.size = size;
+        return section;
+    };
+    std::vector<snag_test::elf_section> many_ranges;
+    for (std::uint64_t i = 0; i < 4097; ++i) {
+        many_ranges.push_back(in_hole(hole + i, 1));
+    }
+    const std::string too_many_bytes =
+        ": its table descriptions take more than " + std::to_string(max_record_bytes) + " bytes";
+    const struct {
+        const char *what;
+        std::vector<snag_test::elf_section> sections;
+        std::string reason;
+    } cases[] = {
+        {"a gigabyte in one section", {in_hole(hole, gigabyte)}, too_many_bytes},
+        {"two sections of 9 MiB",
+         {in_hole(hole, 9 << 20), in_hole(hole + (9 << 20), 9 << 20)},
+         too_many_bytes},
+        {"4097 ranges", many_ranges, ": more than 4096 sections snag_descriptions"},
+    };
+    const long ordinary = ordinary_peak_kib();
+    const snag_test::scratch_dir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string image = snag_test::elf_image(c.sections);
+        const off_t size = static_cast<off_t>(hole + gigabyte);
+        const std::string file = dir.file("sparse");
+        snag_test::write_file(file, image);
+        ASSERT_EQ(truncate(file.c_str(), size), 0);
+        const auto binary = measured({"--binary", file, std::to_string(disk_base)});
+        EXPECT_EQ(binary.run.status, 2);
+        EXPECT_EQ(binary.run.err, "snag-code: " + file + c.reason + "\n");
+        EXPECT_LT(binary.peak_kib, ordinary + ceiling_kib);
+
+        // The memory file of a process, mapped whole, the gigabyte too.
+        const memory_file memory("hole", image, size);
+        background_program program(mapper, {memory.path(), SNAG_CODE_PLUGIN});
+        ASSERT_TRUE(program.ready());
+        const auto process = measured({"--pid", program.pid(), std::to_string(plug_base)});
+        EXPECT_EQ(process.run.status, 0) << process.run.err;
+        EXPECT_EQ(process.run.out,
+                  std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded\n");
+        EXPECT_EQ(process.run.err, "snag-code: warning: /memfd:hole (deleted)" + c.reason + "\n");
+        EXPECT_LT(process.peak_kib, ordinary + ceiling_kib);
+    }
+}
+
+// The files of one process give at most 64 MiB of records together: of
+// five memory files of 15 MiB each, the one read last is not read, and the
+// plugin, small enough for what is left, still is.
+TEST(SnagCodeBoundedReading, BoundsTheRecordsOfAllTheFilesOfAProcess) {
+    snag_test::elf_section section;
+    section.name = snag_tools::record_section;
+    section.at_range = true;
+    section.offset = std::uint64_t{1} << 20;
+    section.size = std::uint64_t{15} << 20;
+    const std::string image = snag_test::elf_image({section});
+    std::vector<std::unique_ptr<memory_file>> files;
+    std::vector<std::string> paths = {SNAG_CODE_PLUGIN};
+    for (int i = 1; i <= 5; ++i) {
+        files.push_back(std::make_unique<memory_file>(
+            "m" + std::to_string(i), image, static_cast<off_t>(section.offset + section.size)));
+        paths.push_back(files.back()->path());
+    }
+    background_program program(mapper, paths);
+    ASSERT_TRUE(program.ready());
+    const auto run = run_code({"--pid", program.pid(), std::to_string(plug_base)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded\n");
+    const auto warnings = lines_of(run.err);
+    ASSERT_EQ(warnings.size(), 1U) << run.err;
+    const std::string refused = "snag-code: warning: /memfd:m";
+    EXPECT_EQ(warnings[0].substr(0, refused.size()), refused) << run.err;
+    EXPECT_NE(warnings[0].find(" (deleted) is not read: with it, the files of process " +
+                               program.pid() +
+                               " would hold more than 67108864 bytes of table descriptions"),
+              std::string::npos)
+        << run.err;
+}
+
+// The address where a process first maps the file at path, from its maps.
+unsigned long long first_address(const std::string &pid, const std::string &path) {
+    std::ifstream maps("/proc/" + pid + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() > path.size() &&
+            line.compare(line.size() - path.size(), path.size(), path) == 0) {
+            return std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+// A process's files are read in the order of their addresses, whatever the
+// order they were mapped in: of two that describe a table differently, the
+// one at the lower address is used, and the other named in a warning.
+TEST(SnagCodeBoundedReading, TakesTheFileAtTheLowerAddressFirst) {
+    const snag_test::scratch_dir dir;
+    std::vector<std::string> files;
+    for (const std::string which : {"one", "two"}) {
+        snag_test::elf_section records;
+        records.name = snag_tools::record_section;
+        records.bytes = record_of("table ordr\nFIRST \"from " + which + "\"\n");
+        files.push_back(dir.file(which + ".data"));
+        snag_test::write_file(files.back(), snag_test::elf_image({records}));
+    }
+    const error_code ordr = snag_test::base_of("ordr");
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "mapped two, one" : "mapped one, two");
+        background_program program(mapper,
+                                   reversed ? std::vector<std::string>{files[1], files[0]} : files);
+        ASSERT_TRUE(program.ready());
+        const unsigned long long one = first_address(program.pid(), files[0]);
+        const unsigned long long two = first_address(program.pid(), files[1]);
+        ASSERT_TRUE(one != 0 && two != 0 && one != two);
+        const std::size_t first = one < two ? 0 : 1;
+        const auto run = run_code({"--pid", program.pid(), std::to_string(ordr)});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, std::to_string(ordr) + "\tordr\t0\tFIRST\tfrom " +
+                               (first == 0 ? "one" : "two") + "\n");
+        EXPECT_NE(run.err.find("warning: " + files[1 - first] + " describes table ordr"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("differently from " + files[first] + "; it is ignored"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// A process that maps more files than snag-code may hold open: each is
+// opened and closed in turn, so the plugin, mapped below the data files'
+// addresses and so read after them, still explains its codes.
+TEST(SnagCodeBoundedReading, ReadsAnyNumberOfMappingsUnderADescriptorLimit) {
+    const snag_test::scratch_dir dir;
+    std::vector<std::string> files = {SNAG_CODE_PLUGIN};
+    for (int i = 0; i < 100; ++i) {
+        files.push_back(dir.file("data" + std::to_string(i)));
+        snag_test::write_file(files.back(), "data " + std::to_string(i));
+    }
+    background_program program(mapper, files);
+    ASSERT_TRUE(program.ready());
+    snag_test::child_options options;
+    options.before_exec = [] {
+        // The soft limit alone: a memory checker keeps the hard one.
+        rlimit few{};
+        getrlimit(RLIMIT_NOFILE, &few);
+        few.rlim_cur = 24;
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
+            _exit(126);
+        }
+    };
+    const auto run =
+        run_code_with(options, {"--pid", program.pid(), std::to_string(plug_base + 1)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              std::to_string(plug_base + 1) + "\tplug\t1\tPLUG_TOO_OLD\tPlug-in too old\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// A damaged record in a mapped file is a warning that names the file, and
+// the file adds nothing; the other files still explain their codes.
+TEST(SnagCodeBoundedReading, WarnsOfADamagedRecordInAMappedFile) {
+    const snag_test::scratch_dir dir;
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes = record_of("table dmgd\nFIRST \"first\"\n") + '\0' +
+                    disk_record().replace(disk_record().find("HEX_DIGITS") + 3, 1, "\x13");
+    const std::string damaged = dir.file("damaged.data");
+    snag_test::write_file(damaged, snag_test::elf_image({records}));
+    background_program program(mapper, {damaged, SNAG_CODE_PLUGIN});
+    ASSERT_TRUE(program.ready());
+    const error_code dmgd_base = snag_test::base_of("dmgd");
+    const auto run =
+        run_code({"--pid", program.pid(), std::to_string(plug_base), std::to_string(dmgd_base)});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(lines_of(run.out),
+              (std::vector<std::string>{
+                  std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded",
+                  std::to_string(dmgd_base) + "\tdmgd\t0\t-\t" + error_message(dmgd_base)}));
+    EXPECT_EQ(run.err, "snag-code: warning: " + damaged +
+                           " (record 2):10: invalid identifier 'HEX\\x13DIGITS'; the file is "
+                           "ignored\n");
+}
+
+// A big-endian object with more sections than the file header counts
+// (e_shnum 0, the count and the names' index in the first section header).
+TEST(SnagCodeBoundedReading, ReadsExtendedSectionNumberingOfEitherByteOrder) {
+    const snag_test::scratch_dir dir;
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes = disk_record();
+    for (const bool big_endian : {true, false}) {
+        for (const bool is64 : {true, false}) {
+            SCOPED_TRACE(std::string(big_endian ? "big" : "little") + "-endian, " +
+                         (is64 ? "64" : "32") + "-bit");
+            snag_test::elf_layout layout;
+            layout.big_endian = big_endian;
+            layout.is64 = is64;
+            layout.empty_sections = 0xff00;
+            const std::string file = dir.file("many");
+            snag_test::write_file(file, snag_test::elf_image({records}, layout));
+            expect_disk_explained(run_code({"--binary", file, std::to_string(disk_base)}));
+        }
+    }
+}
+
+// Reading a file whose reads never return is given up after a bound, with
+// a warning that names it, and the other files are read.
+TEST(SnagCodeBoundedReading, GivesUpOnAFileWhoseReadsNeverReturn) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount the FUSE file system of this test";
+    }
+    const snag_test::scratch_dir dir;
+    const std::string mount_point = dir.file("mount");
+    fs::create_directory(mount_point);
+    std::optional<background_program> program;
+    {
+        const snag_code_test::hanging_mount mount(mount_point, 65536);
+        if (!mount.why_not().empty()) {
+            GTEST_SKIP() << mount.why_not();
+        }
+        program.emplace(mapper, std::vector<std::string>{mount.file(), SNAG_CODE_PLUGIN});
+        ASSERT_TRUE(program->ready());
+        const auto run = run_code({"--pid", program->pid(), std::to_string(plug_base)});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out,
+                  std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded\n");
+        EXPECT_EQ(run.err, "snag-code: warning: " + mount.file() +
+                               ": given up: it did not answer for 5 seconds\n");
+    }
+}
+
+// A normal user's process whose library was replaced or deleted by an
+// upgrade: the kernel lets only a privileged user open the mapped file, so
+// the warning says so, and the executable still explains its codes.
+TEST(SnagCodeBoundedReading, SaysWhyAReplacedLibraryCannotBeReadByItsUser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can run the process and snag-code as another user";
+    }
+    const snag_test::scratch_dir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const std::string program_copy = dir.file("program");
+    fs::copy_file(stripped_program, program_copy);
+    const auto as_nobody = [] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(126);
+        }
+    };
+    snag_test::child_options nobody;
+    nobody.before_exec = as_nobody;
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replaced" : "deleted");
+        const std::string plugin = dir.file("plugin.so");
+        fs::copy_file(SNAG_CODE_PLUGIN, plugin, fs::copy_options::overwrite_existing);
+        background_program program(program_copy, {plugin}, SNAG_CODE_LIBRARY_DIR, as_nobody);
+        ASSERT_TRUE(program.ready());
+        fs::remove(plugin);
+        if (replace) {
+            fs::copy_file(SNAG_CODE_PROGRAM_UNEMBEDDED, plugin);
+        }
+        const auto run = snag_test::run_tool(
+            {snag_code_test::env, SNAG_CODE},
+            {"--pid", program.pid(), std::to_string(disk_base), std::to_string(plug_base)}, nobody);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(lines_of(run.out),
+                  (std::vector<std::string>{
+                      std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full",
+                      std::to_string(plug_base) + "\tplug\t0\t-\t" + error_message(plug_base)}));
+        // The path as the process's mappings show it, marked as deleted.
+        const std::string expected = "snag-code: warning: cannot read " + plugin +
+                                     " (deleted) of process " + program.pid() + ": the file was " +
+                                     (replace ? "replaced" : "deleted") +
+                                     " since the process mapped it, and only a user with "
+                                     "CAP_SYS_ADMIN or CAP_CHECKPOINT_RESTORE may open it "
+                                     "through /proc/" +
+                                     program.pid() + "/map_files/";
+        EXPECT_EQ(run.err.rfind(expected, 0), 0U) << run.err;
+        EXPECT_EQ(lines_of(run.err).size(), 1U) << run.err;
+    }
+
+    // A file still at its path that its user may no longer read: that is
+    // the reason given, not the kernel's refusal of map_files.
+    const std::string plugin = dir.file("unreadable.so");
+    fs::copy_file(SNAG_CODE_PLUGIN, plugin);
+    background_program mapping(mapper, {plugin}, SNAG_CODE_LIBRARY_DIR, as_nobody);
+    ASSERT_TRUE(mapping.ready());
+    fs::permissions(plugin, fs::perms::none);
+    const auto run =
+        snag_test::run_tool({snag_code_test::env, SNAG_CODE},
+                            {"--pid", mapping.pid(), std::to_string(plug_base)}, nobody);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(
+        lines_of(run.err),
+        (std::vector<std::string>{"snag-code: warning: cannot read " + plugin + " of process " +
+                                      mapping.pid() + ": Permission denied",
+                                  "snag-code: warning: process " + mapping.pid() +
+                                      " holds no table descriptions in the files it has mapped"}));
+}
+
+#endif
+
+} // namespace
