@@ -5,10 +5,10 @@
 // library writes to "/dev/tty" shows up there, and nothing should show up
 // where it does not belong.
 #include "child_process.h"
+#include "codes.h"
 #include "lines.h"
 #include "pseudo_terminal.h"
 #include "read_all.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -36,8 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr error_code demo = snag_test::base_of("demo");
-constexpr error_code init = snag_test::base_of("init");
+constexpr error_code demo = snag_internal::base_of_name("demo");
+constexpr error_code init = snag_internal::base_of_name("init");
 const char *const demo_texts[] = {"zero", "one", "two"};
 const char *const other_texts[] = {"other zero"};
 
