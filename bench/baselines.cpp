@@ -3,6 +3,7 @@
 
 #include "codes.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,14 @@ using snag_internal::has_identity_of;
 // What a caller would write by hand to share the lists between threads: the
 // C library's recursive mutex around the walk.
 constinit pthread_mutex_t walk_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+
+// A mark on a cache line of its own for each thread, so that the exchange
+// never meets another thread's; initial-exec, as the library's thread-local
+// variables are, so that reaching it costs no call.
+struct alignas(64) reading_mark {
+    std::atomic<int> marked{0};
+};
+constinit thread_local __attribute__((tls_model("initial-exec"))) reading_mark own_mark;
 
 const char *text_in(const et_list *list, error_code table_part, int offset) {
     for (; list != nullptr; list = list->next) {
@@ -40,6 +49,13 @@ const char *search_process_lists(error_code code) {
 
 __attribute__((noinline)) const char *bare_lookup(error_code code) {
     return search_process_lists(code);
+}
+
+__attribute__((noinline)) const char *exchange_lookup(error_code code) {
+    own_mark.marked.exchange(1, std::memory_order_seq_cst);
+    const char *text = search_process_lists(code);
+    own_mark.marked.store(0, std::memory_order_release);
+    return text;
 }
 
 __attribute__((noinline)) const char *mutex_lookup(error_code code) {

@@ -11,6 +11,14 @@ namespace bench {
 // _et_dynamic_list, first table with the code's identity bits.
 const char *bare_lookup(error_code code);
 
+// The same search after one sequentially consistent atomic exchange on a
+// cache line of the calling thread's own, with the release store that
+// clears it after the walk: what error_message's lock costs while nobody
+// holds the lists and no other reader shares the line (the lookup's design
+// is exactly that). At one table, where the walk is short, this is the floor
+// of error_message on every machine, whatever one exchange costs there.
+const char *exchange_lookup(error_code code);
+
 // The same search inside the C library's recursive mutex, as a caller would
 // guard the lists by hand.
 const char *mutex_lookup(error_code code);

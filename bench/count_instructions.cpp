@@ -40,6 +40,9 @@ void run_error_message() {
 void run_bare_loop() {
     sink = bare_lookup(subject_code);
 }
+void run_exchange_loop() {
+    sink = exchange_lookup(subject_code);
+}
 void run_mutex_loop() {
     sink = mutex_lookup(subject_code);
 }
@@ -85,6 +88,7 @@ std::vector<counted_operation> operations() {
         const std::string of = "_last_of/" + std::to_string(n);
         all.push_back({"error_message" + of, run_error_message, subject_scene::dynamic_list, n});
         all.push_back({"bare_loop" + of, run_bare_loop, subject_scene::dynamic_list, n});
+        all.push_back({"exchange_loop" + of, run_exchange_loop, subject_scene::dynamic_list, n});
         all.push_back({"mutex_loop" + of, run_mutex_loop, subject_scene::dynamic_list, n});
     }
     for (const char *locale : {"C", "C.UTF-8"}) {

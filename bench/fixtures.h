@@ -3,7 +3,7 @@
 // instruction counter set up, so that both measure exactly the same scene.
 #pragma once
 
-#include "table_base.h"
+#include "codes.h"
 
 #include <snag.h>
 
@@ -14,7 +14,7 @@ namespace bench {
 
 // A code of the table "demo", which no scene registers: what the fallback
 // texts are timed and counted on.
-inline constexpr error_code unregistered_code = snag_test::base_of("demo") + 7;
+inline constexpr error_code unregistered_code = snag_internal::base_of_name("demo") + 7;
 
 // Tables with distinct identity bits: table i has base (i + 1) * 256, so none
 // is a system code and each one is found only by its own codes. Each has a

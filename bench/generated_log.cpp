@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "generated_log.h"
 
-#include "table_base.h"
+#include "codes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +40,7 @@ class log_file {
         if (out == nullptr) {
             return;
         }
-        const long long code = snag_test::base_of("copy");
+        const long long code = snag_internal::base_of_name("copy");
         const std::size_t wanted = log_megabytes * 1000 * 1000;
         std::uint32_t state = 1;
         char line[160];

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// error_message against the bare search, the same search inside the C
-// library's mutex, and strerror.
+// error_message against the bare search, the bare search after one atomic
+// exchange, the same search inside the C library's mutex, and strerror.
 #include "baselines.h"
 #include "calls.h"
 #include "fixtures.h"
@@ -40,6 +40,9 @@ void error_message_last_of(benchmark::State &state) {
 void bare_loop_last_of(benchmark::State &state) {
     last_of(state, bench::bare_lookup);
 }
+void exchange_loop_last_of(benchmark::State &state) {
+    last_of(state, bench::exchange_lookup);
+}
 void mutex_loop_last_of(benchmark::State &state) {
     last_of(state, bench::mutex_lookup);
 }
@@ -56,11 +59,14 @@ void each_table_count(benchmark::internal::Benchmark *family) {
 
 BENCHMARK(error_message_last_of)->Apply(each_table_count);
 BENCHMARK(bare_loop_last_of)->Apply(each_table_count);
+BENCHMARK(exchange_loop_last_of)->Apply(each_table_count);
 BENCHMARK(mutex_loop_last_of)->Apply(each_table_count);
 
-// What the lock may add to the bare walk: with one table it is most of the
-// time, with 512 next to nothing.
-constexpr double lock_at_fewest = 2.0;
+// What the lock may add. With one table its exchange is most of the time,
+// and what that costs against a short walk differs from one machine to the
+// next, so the goal is set against the walk after one exchange; with 512 it
+// is next to nothing beside the bare walk.
+constexpr double lock_at_fewest = 1.6;
 constexpr double lock_at_most = 1.1;
 // Nothing per table.
 constexpr double walk_only = 1.2;
@@ -71,12 +77,17 @@ std::string name_last_of(const char *name, int count) {
 
 const bench::goal_set list_walk{[] {
     std::vector<bench::goal> goals;
+    goals.push_back({"error_message, last of 1 / exchange + loop",
+                     name_last_of("error_message", fewest), name_last_of("exchange_loop", fewest),
+                     lock_at_fewest});
     for (const int count : table_counts) {
-        const double limit = count == fewest ? lock_at_fewest : count == most ? lock_at_most : 0;
         goals.push_back({"error_message, last of " + std::to_string(count) + " / bare loop",
                          name_last_of("error_message", count), name_last_of("bare_loop", count),
-                         limit});
+                         count == most ? lock_at_most : 0});
     }
+    // For information: what one exchange costs here beside the shortest walk.
+    goals.push_back({"exchange + loop, last of 1 / bare loop",
+                     name_last_of("exchange_loop", fewest), name_last_of("bare_loop", fewest), 0});
     // For information: against guarding the lists by hand.
     for (const int count : {fewest, most}) {
         goals.push_back({"error_message, last of " + std::to_string(count) + " / loop + mutex",

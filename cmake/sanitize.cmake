@@ -8,8 +8,15 @@ set(SNAG_SANITIZE "" CACHE STRING "Sanitizers to build with, as -fsanitize= take
 if(SNAG_SANITIZE)
   string(REPLACE "," ";" snag_sanitizers "${SNAG_SANITIZE}")
 
-  # Sanitized tests run slowly enough unoptimised to matter.
-  set(snag_sanitize_flags -O1)
+  # Under ThreadSanitizer the tests that race threads, and a fuzzer's
+  # inputs per second, are slow enough unoptimised to matter. Under
+  # AddressSanitizer and UndefinedBehaviorSanitizer alone the suite runs
+  # about a fifth slower unoptimised, but builds three times faster, and
+  # nothing is optimised away from the checks.
+  set(snag_sanitize_flags "")
+  if("thread" IN_LIST snag_sanitizers OR "fuzzer-no-link" IN_LIST snag_sanitizers)
+    list(APPEND snag_sanitize_flags -O1)
+  endif()
   if("address" IN_LIST snag_sanitizers)
     # Whole stacks in the reports.
     list(APPEND snag_sanitize_flags -fno-omit-frame-pointer)

@@ -3,7 +3,8 @@
 # stays one self-contained file (the tools and tests of this tree include it
 # straight from include/). The configure step fails when they drift from
 # project(VERSION), so the number is still kept in one place.
-set(snag_header ${PROJECT_SOURCE_DIR}/include/snag.h)
+get_target_property(snag_header_dir snag_headers HEADER_DIRS)
+set(snag_header ${snag_header_dir}/snag.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${snag_header})
 file(STRINGS ${snag_header} snag_version_lines REGEX "^#define SNAG_VERSION_")
 

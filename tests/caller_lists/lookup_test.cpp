@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "codes.h"
 #include "owned_list.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -103,7 +103,7 @@ const char *shout(const char *) {
 TEST(ListLookup, ProcessWideStateIsIgnored) {
     snag_test::process_state saved;
     const char *const system_range_texts[] = {"s0", "s1", "s2"};
-    const error_table process_table{a_texts, snag_test::base_of("demo"), 3};
+    const error_table process_table{a_texts, snag_internal::base_of_name("demo"), 3};
     et_list process_node{nullptr, &process_table};
     snag_test::link_front(_et_list, process_node);
     set_snag_gettext(shout);

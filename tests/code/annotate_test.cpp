@@ -3,10 +3,10 @@
 // went in, with an explanation right after each code of a known table, and
 // nothing waits for more input or grows with it.
 #include "code_run.h"
+#include "codes.h"
 #include "json.h"
 #include "pseudo_terminal.h"
 #include "scratch_dir.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -36,9 +36,9 @@ const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
 const std::string zlog_errors = SNAG_CODE_FIXTURES "/annotate/zlog.errors";
 const std::string shared = SNAG_CODE_FIXTURES "/shared";
 
-const error_code copy_base = snag_test::base_of("copy");
-const error_code disk_base = snag_test::base_of("disk");
-const error_code zlog_base = snag_test::base_of("zlog");
+const error_code copy_base = snag_internal::base_of_name("copy");
+const error_code disk_base = snag_internal::base_of_name("disk");
+const error_code zlog_base = snag_internal::base_of_name("zlog");
 
 const std::string copy_full = std::to_string(copy_base);
 const std::string full_note = " [copy COPY_DISK_FULL: Disk full]";
@@ -59,7 +59,7 @@ struct line_case {
 std::vector<line_case> line_cases() {
     using namespace std::string_literals;
     const std::string zlog_negative = std::to_string(zlog_base - (error_code{1} << 32));
-    const std::string zz = std::to_string(snag_test::base_of("zz") + 3);
+    const std::string zz = std::to_string(snag_internal::base_of_name("zz") + 3);
     return {
         {"at the start", copy_full + " failed\n", copy_full + full_note + " failed\n"},
         {"at the end", "write failed: error " + copy_full + "\n",
@@ -165,9 +165,9 @@ TEST(SnagCodeAnnotate, ExplainsCodesWhereTheyStandAndCopiesTheRest) {
 // describes the offset, with its file, in the order read.
 TEST(SnagCodeAnnotate, ExplainsASharedIdentityThroughEachTable) {
     const snag_test::scratch_dir scratch;
-    const std::string jcu9 = std::to_string(snag_test::base_of("JCu9"));
-    const std::string jcu9_two = std::to_string(snag_test::base_of("JCu9") + 1);
-    const std::string cu9 = std::to_string(snag_test::base_of("Cu9"));
+    const std::string jcu9 = std::to_string(snag_internal::base_of_name("JCu9"));
+    const std::string jcu9_two = std::to_string(snag_internal::base_of_name("JCu9") + 1);
+    const std::string cu9 = std::to_string(snag_internal::base_of_name("Cu9"));
     write_file(scratch.file("log"), jcu9 + " " + jcu9_two + " " + cu9 + "\n");
     const auto run = run_code({"-f", shared + "/JCu9.errors", "-f", shared + "/Cu9.errors",
                                "--annotate", scratch.file("log")});
@@ -369,7 +369,7 @@ TEST(SnagCodeAnnotate, WritesAJsonObjectPerCodeFound) {
     const snag_test::scratch_dir scratch;
     const std::string log = scratch.file("log");
     const std::string zlog_negative = std::to_string(zlog_base - (error_code{1} << 32));
-    const error_code jcu9 = snag_test::base_of("JCu9");
+    const error_code jcu9 = snag_internal::base_of_name("JCu9");
     const std::string long_line(200000, 'A');
     write_file(log, "start " + copy_full + " 2\r\n" + std::string("\0x\xff ", 4) + zlog_negative +
                         "\n\n" + long_line + " 0x769AB301\n" + std::to_string(jcu9) + " " +

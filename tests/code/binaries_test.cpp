@@ -5,11 +5,11 @@
 #include "background_program.h"
 #include "child_process.h"
 #include "code_run.h"
+#include "codes.h"
 #include "elf_sections.h"
 #include "reachable_copy.h"
 #include "scratch_dir.h"
 #include "shown.h"
-#include "table_base.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
 const fs::path binaries = SNAG_CODE_BINARIES;
 const std::string stripped_program = (binaries / "program.stripped").string();
 
-const error_code disk_base = snag_test::base_of("disk");
-const error_code plug_base = snag_test::base_of("plug");
+const error_code disk_base = snag_internal::base_of_name("disk");
+const error_code plug_base = snag_internal::base_of_name("plug");
 constexpr int disk_entries = 14;
 constexpr int plug_entries = 2;
 
@@ -72,7 +72,7 @@ TEST(SnagCodeBinaries, ExplainsARunningProgramAndTheLibraryItLoaded) {
         joined(codes_of(disk_base, disk_entries), codes_of(plug_base, plug_entries)));
 
     // A table that the process does not have: the library's fallback.
-    const error_code other = snag_test::base_of("zz") + 1;
+    const error_code other = snag_internal::base_of_name("zz") + 1;
     const auto run = run_code({"--pid", program.pid(), std::to_string(other)});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, std::to_string(other) + "\tzz\t1\t-\t" + error_message(other) + "\n");

@@ -5,10 +5,10 @@
 // alone.
 #include "background_program.h"
 #include "code_run.h"
+#include "codes.h"
 #include "elf_image.h"
 #include "hanging_mount.h"
 #include "scratch_dir.h"
-#include "table_base.h"
 
 #include "description.h"
 #include "embedded_record.h"
@@ -42,8 +42,8 @@ using snag_code_test::run_code_with;
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
 const std::string stripped_program = SNAG_CODE_BINARIES "/program.stripped";
 const std::string mapper = SNAG_CODE_MAPPER;
-const error_code disk_base = snag_test::base_of("disk");
-const error_code plug_base = snag_test::base_of("plug");
+const error_code disk_base = snag_internal::base_of_name("disk");
+const error_code plug_base = snag_internal::base_of_name("plug");
 
 // The bound on the records of one file, as the manual states it.
 constexpr std::uint64_t max_record_bytes = 16777216;
@@ -292,7 +292,7 @@ TEST(SnagCodeBoundedReading, TakesTheFileAtTheLowerAddressFirst) {
         files.push_back(dir.file(which + ".data"));
         snag_test::write_file(files.back(), snag_test::elf_image({records}));
     }
-    const error_code ordr = snag_test::base_of("ordr");
+    const error_code ordr = snag_internal::base_of_name("ordr");
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "mapped two, one" : "mapped one, two");
         background_program program(mapper,
@@ -357,7 +357,7 @@ TEST(SnagCodeBoundedReading, WarnsOfADamagedRecordInAMappedFile) {
     snag_test::write_file(damaged, snag_test::elf_image({records}));
     background_program program(mapper, {damaged, SNAG_CODE_PLUGIN});
     ASSERT_TRUE(program.ready());
-    const error_code dmgd_base = snag_test::base_of("dmgd");
+    const error_code dmgd_base = snag_internal::base_of_name("dmgd");
     const auto run =
         run_code({"--pid", program.pid(), std::to_string(plug_base), std::to_string(dmgd_base)});
     EXPECT_EQ(run.status, 1) << run.err;

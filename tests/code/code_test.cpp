@@ -2,12 +2,12 @@
 // snag-code run as its users run it: what it prints for codes of every kind,
 // where it takes descriptions from, and its exit statuses.
 #include "code_run.h"
+#include "codes.h"
 #include "help_text.h"
 #include "json.h"
 #include "read_file.h"
 #include "scratch_dir.h"
 #include "special_files.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -35,8 +35,8 @@ const std::string fixtures = SNAG_CODE_FIXTURES;
 const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
 
-const error_code copy_base = snag_test::base_of("copy");
-const error_code disk_base = snag_test::base_of("disk");
+const error_code copy_base = snag_internal::base_of_name("copy");
+const error_code disk_base = snag_internal::base_of_name("disk");
 
 struct code_case {
     const char *what;
@@ -51,7 +51,7 @@ std::string fallback(error_code code) {
 }
 
 std::vector<code_case> code_cases() {
-    const error_code zz = snag_test::base_of("zz");
+    const error_code zz = snag_internal::base_of_name("zz");
     return {
         {"system number", "2", line(2, "errno", 2, "ENOENT", std::strerror(2)), true},
         {"system number 0", "0", line(0, "errno", 0, "-", std::strerror(0)), true},
@@ -336,7 +336,7 @@ TEST(SnagCode, ExplainsWhatOnlyTheGeneratedCodeRefuses) {
     const snag_test::scratch_dir scratch;
     const std::string file = scratch.file("t.errors");
     snag_test::write_file(file, "table t\nEOF \"end\"\nsnag \"named like the library\"\n");
-    const error_code t = snag_test::base_of("t");
+    const error_code t = snag_internal::base_of_name("t");
     const auto run = run_code({"-f", file, std::to_string(t), std::to_string(t + 1)});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, line(t, "t", 0, "EOF", "end") + "\n" +
@@ -386,7 +386,7 @@ TEST(SnagCode, PassesOverWhatItCannotUseInAScannedFolder) {
                                  folder.file("huge.errors") + ": larger than " +
                                  std::to_string(snag_tools::max_description_size) +
                                  " bytes; it is ignored\n";
-    const error_code hid = snag_test::base_of("hid");
+    const error_code hid = snag_internal::base_of_name("hid");
     const std::string expected = line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full") + "\n" +
                                  line(hid, "hid", 0, "-", fallback(hid)) + "\n";
     const std::vector<std::string> codes = {std::to_string(copy_base), std::to_string(hid)};

@@ -3,9 +3,9 @@
 // reads them, explains their codes through each, and --check lists them.
 // Which names collide is asked of the library itself, never written here.
 #include "code_run.h"
+#include "codes.h"
 #include "json.h"
 #include "scratch_dir.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -31,7 +31,7 @@ const std::string shared = SNAG_CODE_FIXTURES "/shared";
 const std::string jcu9_file = shared + "/JCu9.errors";
 const std::string ccu9_file = shared + "/CCu9.errors";
 const std::string cu9_file = shared + "/Cu9.errors";
-const error_code jcu9 = snag_test::base_of("JCu9");
+const error_code jcu9 = snag_internal::base_of_name("JCu9");
 
 // With a table of base `first` registered and then one of base `last`,
 // whether error_message answers for code with the last one.
@@ -49,7 +49,8 @@ bool last_answers(error_code first, error_code last, error_code code) {
 }
 
 bool library_tells_apart(const std::string &a, const std::string &b) {
-    return !last_answers(snag_test::base_of(a), snag_test::base_of(b), snag_test::base_of(a));
+    return !last_answers(snag_internal::base_of_name(a), snag_internal::base_of_name(b),
+                         snag_internal::base_of_name(a));
 }
 
 // A name and the names one character away from it, in every place, and the
@@ -124,7 +125,7 @@ TEST(SharedIdentity, CheckListsWhatTheLibraryCannotTellApart) {
     for (const auto &[identity, tables] : listed) {
         const error_code value = std::strtoll(identity.c_str(), nullptr, 16);
         for (const std::string &table : tables) {
-            const error_code base = snag_test::base_of(table);
+            const error_code base = snag_internal::base_of_name(table);
             EXPECT_TRUE(last_answers(base, value, base)) << identity << " " << table;
         }
         found.insert(tables);
@@ -147,7 +148,7 @@ const std::string three_warning =
 
 // A code whose table no description describes, of a known identity: the
 // library would answer for it through the known tables, once per table.
-const error_code ccu9 = snag_test::base_of("CCu9");
+const error_code ccu9 = snag_internal::base_of_name("CCu9");
 std::string borrowed_warning(const std::string &known, const std::string &answering) {
     return "snag-code: warning: code " + std::to_string(ccu9) +
            " is of table CCu9, which no description describes, and shares the identity 0x3BFE00 "
@@ -211,8 +212,10 @@ TEST(SharedIdentity, ExplainsACodeThroughEveryTableOfItsIdentity) {
         {"search",
          {"-d", shared, "--search", "one of"},
          0,
-         {line(snag_test::base_of("CCu9"), "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_file,
-          line(snag_test::base_of("Cu9"), "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_file,
+         {line(snag_internal::base_of_name("CCu9"), "CCu9", 0, "C_ONE", "one of CCu9") + "\t" +
+              ccu9_file,
+          line(snag_internal::base_of_name("Cu9"), "Cu9", 0, "U_ONE", "one of Cu9") + "\t" +
+              cu9_file,
           line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file},
          three_warning},
     };

@@ -7,8 +7,8 @@
 // as root, both from copies that nobody can reach.
 #include "background_program.h"
 #include "code_run.h"
+#include "codes.h"
 #include "reachable_copy.h"
-#include "table_base.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ using namespace snag_code_test;
 const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
 const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
 
-const std::vector<std::string> disk_codes = codes_of(snag_test::base_of("disk"), 14);
-const std::vector<std::string> plug_codes = codes_of(snag_test::base_of("plug"), 2);
+const std::vector<std::string> disk_codes = codes_of(snag_internal::base_of_name("disk"), 14);
+const std::vector<std::string> plug_codes = codes_of(snag_internal::base_of_name("plug"), 2);
 
 class SnagCodeAsANormalUser : public ::testing::Test {
   protected:

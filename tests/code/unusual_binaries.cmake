@@ -9,7 +9,7 @@
 # them. Included by that file, which sets binaries and fixtures.
 set(plugin_tables ${CMAKE_CURRENT_BINARY_DIR}/snag_error_tables/code_plugin)
 set(plugin_source ${plugin_tables}/plugin_errors.c)
-set(fixture_flags -O2 -fPIC -I${PROJECT_SOURCE_DIR}/include -I${plugin_tables}
+set(fixture_flags -O2 -fPIC -I$<TARGET_PROPERTY:snag_headers,HEADER_DIRS> -I${plugin_tables}
   -I${CMAKE_CURRENT_SOURCE_DIR}/binaries)
 set(here ${CMAKE_CURRENT_SOURCE_DIR}/binaries)
 

@@ -4,9 +4,9 @@
 // can load it, through --pid of a program that did.
 #include "background_program.h"
 #include "code_run.h"
+#include "codes.h"
 #include "elf_sections.h"
 #include "scratch_dir.h"
-#include "table_base.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,11 @@ const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
 const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
 
 std::string code_of(std::string_view table, int offset) {
-    return std::to_string(snag_test::base_of(table) + offset);
+    return std::to_string(snag_internal::base_of_name(table) + offset);
 }
 
 // The table of the libraries here, which the program that loads them lacks.
-const std::vector<std::string> plug_codes = codes_of(snag_test::base_of("plug"), 2);
+const std::vector<std::string> plug_codes = codes_of(snag_internal::base_of_name("plug"), 2);
 
 // What snag-code does with a binary: its exit status, its output for the
 // codes, which is the output of -f for each of described_by, and exactly

@@ -2,7 +2,7 @@
 // Two shared objects built with -fvisibility=hidden and the program share
 // one error category: std::error_code compares categories by address.
 #include "category_object.h"
-#include "table_base.h"
+#include "codes.h"
 
 #include <snag.hpp>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr error_code demo_code = snag_test::base_of("demo") + 1;
+constexpr error_code demo_code = snag_internal::base_of_name("demo") + 1;
 
 TEST(OneCategory, SharedObjectsWithHiddenVisibilityAndTheProgramAgree) {
     const std::error_code here = libsnag::make_error_code(demo_code);

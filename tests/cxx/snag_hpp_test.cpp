@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "codes.h"
 #include "failing_malloc.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.hpp>
 
@@ -16,18 +16,18 @@
 namespace {
 
 // The table "fail": its base has bit 31 set, so its codes are negative ints.
-constexpr error_code fail_base = snag_test::base_of("fail");
+constexpr error_code fail_base = snag_internal::base_of_name("fail");
 const char *const fail_texts[] = {"fail zero", "fail one"};
 const error_table fail_table = {fail_texts, fail_base, 2};
 
 // The table "lost" (bit 31 set too), for registrations; "zz" as a second
 // table.
-constexpr error_code lost_base = snag_test::base_of("lost");
+constexpr error_code lost_base = snag_internal::base_of_name("lost");
 const char *const lost_texts[] = {"lost zero", "lost one"};
 const char *const other_lost_texts[] = {"other lost zero", "other lost one"};
 const error_table lost_table = {lost_texts, lost_base, 2};
 const error_table other_lost_table = {other_lost_texts, lost_base, 2};
-constexpr error_code zz_base = snag_test::base_of("zz");
+constexpr error_code zz_base = snag_internal::base_of_name("zz");
 const char *const zz_texts[] = {"zz zero"};
 const error_table zz_table = {zz_texts, zz_base, 1};
 

@@ -9,7 +9,7 @@ set(seed_table ${CMAKE_CURRENT_BINARY_DIR}/elf_records/table)
 set(seed_description ${PROJECT_SOURCE_DIR}/tests/gen/golden/disk.errors)
 # Compiled directly, so that no flag of this build (a sanitizer's) reaches
 # them.
-set(seed_compile -c -O2 -g0 -I${PROJECT_SOURCE_DIR}/include -I${seed_table}
+set(seed_compile -c -O2 -g0 -I$<TARGET_PROPERTY:snag_headers,HEADER_DIRS> -I${seed_table}
   ${seed_table}/disk_errors.c)
 set(elf_seed_files ${elf_records_seeds}/native_object ${elf_records_seeds}/native_object_truncated)
 set(aarch64_seed "")

@@ -3,10 +3,10 @@
 // through snag, snag_va, a null snag_hook and a replacement hook. Standard
 // error is a pipe while a report runs; each line read back must be exactly
 // the line that the default reporter owes.
+#include "codes.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "read_all.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -29,7 +29,7 @@ constexpr std::size_t max_origin = 512;
 constexpr std::size_t max_detail = 2048;
 
 const char *const messages[] = {"Disk full", "Device not ready", "", "%s%n%d %%"};
-const error_table table = {messages, snag_test::base_of("demo"), 4};
+const error_table table = {messages, snag_internal::base_of_name("demo"), 4};
 et_list node = {nullptr, &table};
 
 int real_stderr = -1;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Table bases from names, as the tools and the tests compute them, against
-// the library's own names.
-#include "table_base.h"
+// The rule from a table name to its base, which the library, both tools and
+// the tests share (snag_internal::base_of_name): the literal bases below pin
+// it, since codes already built into programs carry them and a changed rule
+// would otherwise pass against itself; and every base comes back to its name
+// through the library's error_table_name and the tools' table_name_of.
+#include "codes.h"
 #include "table_name.h"
 
 #include <snag.h>
@@ -15,7 +18,7 @@ namespace {
 
 constexpr std::string_view alphabet = snag_internal::name_alphabet;
 
-static_assert(snag_test::base_of("demo") == 0x79F9E900);
+static_assert(snag_internal::base_of_name("demo") == 0x79F9E900);
 
 TEST(TableBase, KnownNames) {
     const struct {
@@ -30,8 +33,7 @@ TEST(TableBase, KnownNames) {
         {"____", 0xFFFFFF00},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(snag_test::base_of(c.name), c.base) << c.name;
-        EXPECT_EQ(snag_tools::base_of_name(c.name), c.base) << c.name;
+        EXPECT_EQ(snag_internal::base_of_name(c.name), c.base) << c.name;
         EXPECT_STREQ(error_table_name(c.base), c.name);
         EXPECT_EQ(snag_tools::table_name_of(c.base + 0xFF), c.name);
     }
@@ -43,9 +45,9 @@ TEST(TableBase, NamesComeBackFromTheLibrary) {
     std::string name;
     int mismatches = 0;
     const auto check = [&] {
-        if (name != error_table_name(snag_tools::base_of_name(name)) && ++mismatches <= 5) {
+        if (name != error_table_name(snag_internal::base_of_name(name)) && ++mismatches <= 5) {
             ADD_FAILURE() << name << " shows as "
-                          << error_table_name(snag_tools::base_of_name(name));
+                          << error_table_name(snag_internal::base_of_name(name));
         }
     };
     for (const char a : alphabet) {

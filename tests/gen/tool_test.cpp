@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // snag-gen run as its users run it: the output for a fixed input, byte for
 // byte, and what it says and leaves behind for bad input.
+#include "codes.h"
 #include "help_text.h"
 #include "output_files.h"
 #include "read_file.h"
 #include "scratch_dir.h"
 #include "special_files.h"
-#include "table_base.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST(SnagGen, TakesTwoHundredFiftySixEntries) {
     ASSERT_EQ(run.status, 0) << run.err;
     char last_code[32];
     std::snprintf(last_code, sizeof last_code, "((error_code)0x%llX)\n",
-                  static_cast<unsigned long long>(snag_test::base_of("big") + 255));
+                  static_cast<unsigned long long>(snag_internal::base_of_name("big") + 255));
     EXPECT_NE(contents_of(scratch.path() / "big_errors.h").find(last_code), std::string::npos);
     EXPECT_NE(contents_of(scratch.path() / "big_errors.c").find(", 256};\n"), std::string::npos);
 }

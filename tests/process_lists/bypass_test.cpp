@@ -6,8 +6,8 @@
 //
 // Not for ThreadSanitizer: its runtime catches pthread_mutex_lock in the
 // same way, and this one would hide every lock from it.
+#include "codes.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -41,9 +41,9 @@ namespace {
 
 const char *const static_texts[] = {"static zero", "static one"};
 const char *const dynamic_texts[] = {"dynamic zero", "dynamic one"};
-constexpr error_code static_base = snag_test::base_of("disk");
-constexpr error_code dynamic_base = snag_test::base_of("copy");
-constexpr error_code unknown_base = snag_test::base_of("none");
+constexpr error_code static_base = snag_internal::base_of_name("disk");
+constexpr error_code dynamic_base = snag_internal::base_of_name("copy");
+constexpr error_code unknown_base = snag_internal::base_of_name("none");
 
 // The calls of this thread to pthread_mutex_lock while body runs.
 template <typename Body>

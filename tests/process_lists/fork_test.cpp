@@ -6,9 +6,9 @@
 // A child that hangs is killed by its alarm, and the parent gives up on it
 // after a while, so that a hang fails the test instead of stopping it.
 #include "busy_threads.h"
+#include "codes.h"
 #include "lock_levels.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -28,7 +28,7 @@ using snag_test::busy_threads;
 const char *const static_texts[] = {"static zero", "static one"};
 const char *const shared_texts[] = {"shared zero", "shared one"};
 const char *const own_texts[] = {"own zero", "own one"};
-constexpr error_code static_base = snag_test::base_of("disk");
+constexpr error_code static_base = snag_internal::base_of_name("disk");
 constexpr error_code shared_base = 0x12300;
 constexpr error_code child_base = 0x45600;
 

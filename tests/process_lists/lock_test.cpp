@@ -8,9 +8,9 @@
 // that all threads share.
 #include "busy_threads.h"
 #include "child_process.h"
+#include "codes.h"
 #include "lock_levels.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -31,7 +31,7 @@ constexpr int reader_count = 8;
 
 const char *const static_texts[] = {"static zero", "static one", "static two"};
 const char *const dynamic_texts[] = {"dynamic zero", "dynamic one"};
-constexpr error_code static_base = snag_test::base_of("disk");
+constexpr error_code static_base = snag_internal::base_of_name("disk");
 constexpr error_code dynamic_base = 0x12300;
 constexpr error_code other_base = 0x45600;
 

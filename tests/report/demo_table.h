@@ -2,8 +2,8 @@
 // The table "demo" that the report tests link into _et_list.
 #pragma once
 
+#include "codes.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -12,7 +12,7 @@
 
 namespace report_test {
 
-inline constexpr error_code demo = snag_test::base_of("demo");
+inline constexpr error_code demo = snag_internal::base_of_name("demo");
 inline constexpr error_code disk_full = demo + 0;
 inline constexpr error_code long_message = demo + 1;
 inline constexpr error_code beyond_the_table = demo + 7;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "table_base.h"
+#include "codes.h"
 
 #include <snag.h>
 
@@ -105,7 +105,7 @@ TEST_F(Hook, ChainingAfterANullStoreReachesAReporter) {
 TEST_F(Hook, ReplacementReceivesTheRawArguments) {
     static const char origin[] = "copy";
     static const char format[] = "%d %s %c %.2f %lld";
-    constexpr error_code code = snag_test::base_of("demo") + 7;
+    constexpr error_code code = snag_internal::base_of_name("demo") + 7;
     set_snag_hook(recording_hook);
     snag(origin, code, format, 42, "abc", 'z', 2.5, 1LL << 40);
     EXPECT_EQ(received.calls, 1);

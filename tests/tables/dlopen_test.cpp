@@ -4,7 +4,7 @@
 // the threads made afterwards do. Loaded and unloaded over and over with its
 // trace on, it leaves no descriptor behind. This program does not link the
 // library.
-#include "table_base.h"
+#include "codes.h"
 
 #include <snag.h>
 
@@ -28,7 +28,7 @@ using error_message_proc = const char *(*)(error_code);
 using error_table_name_proc = const char *(*)(error_code);
 using registration_proc = error_code (*)(const error_table *);
 
-constexpr error_code demo = snag_test::base_of("demo");
+constexpr error_code demo = snag_internal::base_of_name("demo");
 
 struct thread_texts {
     const char *fallback = nullptr;

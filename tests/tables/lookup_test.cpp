@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "codes.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 using snag_test::link_front;
 
-constexpr error_code demo = snag_test::base_of("demo");
+constexpr error_code demo = snag_internal::base_of_name("demo");
 
 // The table part whose name has the alphabet positions a, b, c, d.
 constexpr error_code fields_code(int a, int b, int c, int d) {

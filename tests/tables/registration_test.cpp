@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "codes.h"
 #include "failing_malloc.h"
 #include "lock_levels.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using snag_test::link_front;
 
-constexpr error_code demo = snag_test::base_of("demo");
+constexpr error_code demo = snag_internal::base_of_name("demo");
 
 const char *const demo_texts[] = {"zero", "one", "two"};
 const char *const other_texts[] = {"other zero", "other one"};

@@ -2,8 +2,8 @@
 // The texts of each thread, and the two slots that any thread may swap:
 // fallback texts and table names stay what they were on the thread that
 // asked for them, and every swap returns exactly the value it replaced.
+#include "codes.h"
 #include "process_state.h"
-#include "table_base.h"
 
 #include <snag.h>
 
@@ -31,7 +31,7 @@ std::string name_of(int thread, int position) {
             alphabet[static_cast<std::size_t>(position - 1)]};
 }
 error_code unregistered_part(int thread, int position) {
-    return snag_test::base_of(name_of(thread, position));
+    return snag_internal::base_of_name(name_of(thread, position));
 }
 std::string fallback_of(int thread, int position, int offset) {
     return "Unknown code " + name_of(thread, position) + " " + std::to_string(offset);
@@ -42,7 +42,8 @@ std::string fallback_of(int thread, int position, int offset) {
 // not, so it meets no unregistered part and not the shared table; the
 // letter of t keeps it from every other thread's.
 error_code own_part(int thread) {
-    return snag_test::base_of(std::string("ZZ") + alphabet[static_cast<std::size_t>(thread)]);
+    return snag_internal::base_of_name(std::string("ZZ") +
+                                       alphabet[static_cast<std::size_t>(thread)]);
 }
 
 // Runs body(t) on thread_count threads at once.
@@ -145,7 +146,7 @@ TEST(ThreadSlots, EveryTranslatorSwapReturnsWhatItReplaced) {
 // translator and others the hook.
 const char *const shared_texts[] = {"shared zero", "shared one"};
 const char *const translated_texts[] = {"geteilt null", "geteilt eins"};
-constexpr error_code shared_base = snag_test::base_of("__");
+constexpr error_code shared_base = snag_internal::base_of_name("__");
 constexpr int shared_count = 2;
 
 const char *translate_shared(const char *text) {

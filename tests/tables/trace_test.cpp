@@ -5,10 +5,11 @@
 // library writes to "/dev/tty" shows up there, and nothing should show up
 // where it does not belong.
 #include "child_process.h"
+#include "codes.h"
 #include "lines.h"
 #include "pseudo_terminal.h"
 #include "read_all.h"
-#include "table_base.h"
+#include "scratch_dir.h"
 
 #include <snag.h>
 
@@ -20,10 +21,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -36,8 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr error_code demo = snag_test::base_of("demo");
-constexpr error_code init = snag_test::base_of("init");
+constexpr error_code demo = snag_internal::base_of_name("demo");
+constexpr error_code init = snag_internal::base_of_name("init");
 const char *const demo_texts[] = {"zero", "one", "two"};
 const char *const other_texts[] = {"other zero"};
 
@@ -59,14 +58,13 @@ std::string line(const char *format, const char *name, const error_table *record
     return text;
 }
 
-std::optional<std::string> contents_of(const fs::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+// The file's contents, or nothing when there is no such file: a trace file
+// that was opened but not written to is there, and empty.
+std::optional<std::string> file_if_any(const fs::path &path) {
+    if (!fs::exists(path)) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return snag_test::contents_of(path);
 }
 
 // ---- In the child -------------------------------------------------------
@@ -77,7 +75,7 @@ fs::path child_directory() {
 }
 
 void expect_trace(const std::string &text) {
-    std::ofstream(child_directory() / "expected", std::ios::binary) << text;
+    snag_test::write_file(child_directory() / "expected", text);
 }
 
 // Every kind of line, with the record each line must name; the result is
@@ -289,18 +287,6 @@ enum class terminal_kind { controlling, none };
 
 class Trace : public ::testing::Test {
   protected:
-    Trace() {
-        std::string pattern = (fs::temp_directory_path() / "snag-trace-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            directory_ = pattern;
-        }
-    }
-    ~Trace() override {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    void SetUp() override { ASSERT_FALSE(directory_.empty()) << std::strerror(errno); }
-
     std::string trace_path() const { return (directory_ / "trace").string(); }
     std::string file_setting() const { return "SNAG_DEBUG_FILE=" + trace_path(); }
 
@@ -332,16 +318,17 @@ class Trace : public ::testing::Test {
             seen.terminal = tty.read_until_hangup();
             std::erase(seen.terminal, '\r');
         }
-        seen.trace_file = contents_of(directory_ / "trace");
-        seen.later_file = contents_of(directory_ / "later");
-        seen.expected = contents_of(directory_ / "expected").value_or("(the child wrote nothing)");
+        seen.trace_file = file_if_any(directory_ / "trace");
+        seen.later_file = file_if_any(directory_ / "later");
+        seen.expected = file_if_any(directory_ / "expected").value_or("(the child wrote nothing)");
         for (const char *name : {"trace", "later", "expected"}) {
             fs::remove(directory_ / name);
         }
         return seen;
     }
 
-    fs::path directory_;
+    snag_test::scratch_dir scratch_;
+    const fs::path &directory_ = scratch_.path();
 };
 
 // Where a run's trace lines must land. Wherever that is, the others stay
@@ -395,7 +382,7 @@ TEST_F(Trace, OtherBitsOpenTheFileButWriteNothing) {
 }
 
 TEST_F(Trace, AppendsToAnExistingFile) {
-    std::ofstream(trace_path()) << "earlier\n";
+    snag_test::write_file(trace_path(), "earlier\n");
     const child_observation seen = run("RegistersAndRemoves", {"SNAG_DEBUG=1", file_setting()});
     EXPECT_EQ(seen.status, 0);
     EXPECT_EQ(seen.trace_file, "earlier\n" + seen.expected);

@@ -163,7 +163,7 @@ class description_parser {
         }
         description_.table = name;
         description_.table_line = line;
-        description_.base = base_of_name(name);
+        description_.base = snag_internal::base_of_name(name);
     }
 
     void read_prefix(line_reader &reader, int line) {

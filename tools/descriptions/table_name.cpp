@@ -23,10 +23,6 @@ std::optional<std::string> table_name_problem(std::string_view name) {
     return std::nullopt;
 }
 
-error_code base_of_name(std::string_view name) {
-    return snag_internal::base_of_name(name);
-}
-
 std::string table_name_of(error_code code) {
     char name[snag_internal::max_name_length];
     const char *end = snag_internal::write_table_name(name, code);

@@ -226,7 +226,7 @@ void print(FILE *stream, const std::string &text) {
 // that name could not be told apart from.
 int explain_name(const command_line &options, const table_catalogue &catalogue) {
     const std::string &name = options.table_name;
-    const error_code base = base_of_name(name);
+    const error_code base = snag_internal::base_of_name(name);
     print(stdout, options.json ? base_json_line(name, base) : base_tab_line(name, base));
     for (const known_table *known : catalogue.tables_of(base)) {
         print(stderr,

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace snag_tools {
 
@@ -21,7 +21,6 @@ namespace {
 // Short, so that a target whose name is as long as a name may be still has
 // a temporary file beside it.
 constexpr char temporary_pattern[] = ".snag-gen.XXXXXX";
-constexpr int link_attempts = 100;
 
 [[noreturn]] void fail(const std::string &what, const std::string &path, int error) {
     throw output_error("cannot " + what + " " + shown(path) + ": " + std::strerror(error));
@@ -39,133 +38,47 @@ mode_t created_file_mode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-bool write_all(int fd, const std::string &contents) {
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t wrote = write(fd, contents.data() + done, contents.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
+// The path of a new file of a fresh name beside target, holding contents
+// with mode; nothing is left behind when that fails.
+std::string temporary_beside(const std::string &target, const std::string &contents, mode_t mode) {
+    std::string path = directory_of(target) + temporary_pattern;
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        fail("write", target, errno);
     }
-    return true;
+    FILE *const file = fdopen(fd, "wb");
+    const bool written =
+        file != nullptr &&
+        std::fwrite(contents.data(), 1, contents.size(), file) == contents.size() &&
+        fchmod(fd, mode) == 0;
+    const int error = errno;
+    const bool closed = file != nullptr ? std::fclose(file) == 0 : close(fd) == 0;
+    if (!written || !closed) {
+        unlink(path.c_str());
+        fail("write", target, written ? errno : error);
+    }
+    return path;
 }
 
-// A file of a fresh name in the directory of target, removed unless
-// released.
-class temporary_file {
-  public:
-    explicit temporary_file(const std::string &target) : target_(target) {
-        std::string path = directory_of(target) + temporary_pattern;
-        fd_ = mkstemp(path.data());
-        if (fd_ < 0) {
-            fail("write", target_, errno);
-        }
-        path_ = std::move(path);
+// A second name beside target for the file there, under which it outlives
+// being replaced and can be renamed back: a hard link, or a copy where none
+// can be made (a file system without them).
+std::string second_name_of(const std::string &target) {
+    const std::string path = temporary_beside(target, "", 0600);
+    unlink(path.c_str());
+    if (link(target.c_str(), path.c_str()) == 0) {
+        return path;
     }
-
-    ~temporary_file() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        if (!path_.empty()) {
-            unlink(path_.c_str());
-        }
+    struct stat status {};
+    if (stat(target.c_str(), &status) != 0) {
+        fail("keep a copy of", target, errno);
     }
-
-    temporary_file(const temporary_file &) = delete;
-    temporary_file &operator=(const temporary_file &) = delete;
-
-    void write(const std::string &contents, mode_t mode) {
-        if (!write_all(fd_, contents) || fchmod(fd_, mode) != 0) {
-            fail("write", target_, errno);
-        }
-        const int fd = fd_;
-        fd_ = -1;
-        if (close(fd) != 0) {
-            fail("write", target_, errno);
-        }
+    try {
+        return temporary_beside(target, read_file(target), status.st_mode & 07777);
+    } catch (const read_error &error) {
+        throw output_error(std::string("cannot keep a copy of the earlier file: ") + error.what());
     }
-
-    const std::string &path() const { return path_; }
-    void release() { path_.clear(); }
-
-  private:
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-};
-
-// A second name for the file at target, under which it survives being
-// replaced; removed unless released. A file system without hard links gets
-// a copy instead.
-class backup_file {
-  public:
-    explicit backup_file(const std::string &target) {
-        for (int attempt = 0; attempt < link_attempts; ++attempt) {
-            temporary_file name(target);
-            std::string path = name.path();
-            unlink(path.c_str());
-            name.release();
-            if (link(target.c_str(), path.c_str()) == 0) {
-                path_ = std::move(path);
-                return;
-            }
-            if (errno != EEXIST) {
-                break;
-            }
-        }
-        copy_of(target);
-    }
-
-    ~backup_file() {
-        if (copy_) {
-            return; // the temporary_file removes itself
-        }
-        if (!path_.empty()) {
-            unlink(path_.c_str());
-        }
-    }
-
-    backup_file(const backup_file &) = delete;
-    backup_file &operator=(const backup_file &) = delete;
-
-    // Puts the earlier file back at target; false when that fails.
-    bool restore(const std::string &target) {
-        const std::string &path = copy_ ? copy_->path() : path_;
-        if (std::rename(path.c_str(), target.c_str()) != 0) {
-            return false;
-        }
-        if (copy_) {
-            copy_->release();
-        }
-        path_.clear();
-        return true;
-    }
-
-  private:
-    void copy_of(const std::string &target) {
-        struct stat status {};
-        if (stat(target.c_str(), &status) != 0) {
-            fail("keep a copy of", target, errno);
-        }
-        std::string contents;
-        try {
-            contents = read_file(target);
-        } catch (const read_error &error) {
-            throw output_error(std::string("cannot keep a copy of the earlier file: ") +
-                               error.what());
-        }
-        copy_ = std::make_unique<temporary_file>(target);
-        copy_->write(contents, status.st_mode & 07777);
-    }
-
-    std::string path_;
-    std::unique_ptr<temporary_file> copy_;
-};
+}
 
 // What writing path replaces: nothing (the file is new), the regular file
 // at path, or the regular file that a symbolic link at path leads to, which
@@ -191,54 +104,63 @@ replaced_file replaced_by(const std::string &path) {
     if (S_ISREG(status.st_mode)) {
         return {path, true};
     }
-    if (S_ISLNK(status.st_mode)) {
-        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                                   &std::free);
-        if (resolved != nullptr && stat(resolved.get(), &status) == 0 && S_ISREG(status.st_mode)) {
-            return {resolved.get(), true};
-        }
+    if (!S_ISLNK(status.st_mode)) {
+        throw output_error("cannot replace " + shown(path) + ": it is not a regular file");
+    }
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (resolved == nullptr || stat(resolved.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw output_error("cannot replace " + shown(path) +
                            ": it is a symbolic link, and not to a regular file");
     }
-    throw output_error("cannot replace " + shown(path) + ": it is not a regular file");
+    return {resolved.get(), true};
 }
 
-// A file as the clash check tells files apart.
-struct file_identity {
-    std::string path;
-    bool have_directory = false;
-    dev_t directory_device = 0;
-    ino_t directory_inode = 0;
-    std::string name;
-    bool have_file = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-
-    explicit file_identity(const std::string &file) : path(file), name(file_name_of(file)) {
-        const std::string directory = directory_of(file);
-        struct stat status {};
-        if (stat(directory.empty() ? "." : directory.c_str(), &status) == 0) {
-            have_directory = true;
-            directory_device = status.st_dev;
-            directory_inode = status.st_ino;
-        }
-        if (stat(file.c_str(), &status) == 0) {
-            have_file = true;
-            device = status.st_dev;
-            inode = status.st_ino;
+// The files that write_files makes for itself, removed however it ends:
+// the temporaries not yet renamed into place, and the second names of the
+// earlier files not renamed back. An empty path is one that is gone.
+struct own_files {
+    std::vector<std::string> temporaries;
+    std::vector<std::string> earlier;
+    ~own_files() {
+        for (const std::vector<std::string> *paths : {&temporaries, &earlier}) {
+            for (const std::string &path : *paths) {
+                if (!path.empty()) {
+                    unlink(path.c_str());
+                }
+            }
         }
     }
+};
+
+// A path as the clash check tells paths apart: by its folder's device and
+// inode and its name where the folder exists (else as written), or by the
+// device and inode of the file it names.
+using device_and_inode = std::pair<dev_t, ino_t>;
+
+std::optional<device_and_inode> identity_of(const std::string &path) {
+    struct stat status {};
+    if (stat(path.empty() ? "." : path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return device_and_inode{status.st_dev, status.st_ino};
+}
+
+struct file_identity {
+    explicit file_identity(const std::string &file)
+        : path(file), folder(identity_of(directory_of(file))), name(file_name_of(file)),
+          identity(identity_of(file)) {}
 
     bool same_as(const file_identity &other) const {
-        const bool same_path = have_directory && other.have_directory
-                                   ? directory_device == other.directory_device &&
-                                         directory_inode == other.directory_inode &&
-                                         name == other.name
-                                   : path == other.path;
-        const bool same_file =
-            have_file && other.have_file && device == other.device && inode == other.inode;
-        return same_path || same_file;
+        const bool same_path = folder && other.folder ? folder == other.folder && name == other.name
+                                                      : path == other.path;
+        return same_path || (identity && identity == other.identity);
     }
+
+    std::string path;
+    std::optional<device_and_inode> folder;
+    std::string name;
+    std::optional<device_and_inode> identity;
 };
 
 } // namespace
@@ -268,29 +190,30 @@ void write_files(const std::vector<output_file> &files, rename_function rename_f
     for (const output_file &file : files) {
         targets.push_back(replaced_by(file.path));
     }
-    std::vector<std::unique_ptr<temporary_file>> temporaries;
+    own_files own;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        temporaries.push_back(std::make_unique<temporary_file>(targets[i].path));
-        temporaries.back()->write(files[i].contents, created_file_mode());
+        own.temporaries.push_back(
+            temporary_beside(targets[i].path, files[i].contents, created_file_mode()));
     }
-    std::vector<std::unique_ptr<backup_file>> backups;
     for (const replaced_file &target : targets) {
-        backups.push_back(target.exists ? std::make_unique<backup_file>(target.path) : nullptr);
+        own.earlier.push_back(target.exists ? second_name_of(target.path) : std::string());
     }
 
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (rename_file(temporaries[i]->path().c_str(), targets[i].path.c_str()) == 0) {
-            temporaries[i]->release();
+        if (rename_file(own.temporaries[i].c_str(), targets[i].path.c_str()) == 0) {
+            own.temporaries[i].clear();
             continue;
         }
         const int error = errno;
         std::string not_restored;
         for (std::size_t done = 0; done < i; ++done) {
             const std::string &target = targets[done].path;
-            const bool restored =
-                backups[done] ? backups[done]->restore(target) : unlink(target.c_str()) == 0;
-            if (!restored) {
+            std::string &earlier = own.earlier[done];
+            if (earlier.empty() ? unlink(target.c_str()) != 0
+                                : std::rename(earlier.c_str(), target.c_str()) != 0) {
                 not_restored += " " + shown(target);
+            } else {
+                earlier.clear();
             }
         }
         std::string what = "rename a temporary file to";

@@ -29,9 +29,10 @@ std::optional<std::string> clash_among(const std::string &input,
 // fail.
 using rename_function = int (*)(const char *from, const char *to);
 
-// Writes every file to a temporary file beside it, checks that every target
-// can be replaced, keeps a link to each earlier file, and only then renames
-// each into place, so that no file is ever left half-written. When anything
+// Checks that every target can be replaced, writes every file to a
+// temporary file beside it, keeps a second name (a hard link, or a copy) for
+// each earlier file, and only then renames each into place, so that no file
+// is ever left half-written. When anything
 // fails, output_error is thrown and every target is as it was: a replaced
 // file is put back, a new one removed. A target that exists and is not a
 // regular file, or a symbolic link to one, is refused before anything is
