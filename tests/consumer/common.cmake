@@ -29,6 +29,26 @@ function(run)
   endif()
 endfunction()
 
+# consumer_configure(VAR BUILD PREFIX LANGUAGE): in VAR, the command that
+# configures the consumer project in BUILD against the package installed
+# in PREFIX, for LANGUAGE (C or CXX), with this build's compilers, flags
+# and build type; a script appends its own -D options.
+function(consumer_configure var build prefix language)
+  set(${var} ${CMAKE_COMMAND} -S ${PROJECT} -B ${build} -G ${GENERATOR}
+    -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+    -DCMAKE_C_COMPILER=${CC}
+    -DCMAKE_CXX_COMPILER=${CXX}
+    "-DCMAKE_C_FLAGS=${CFLAGS}"
+    "-DCMAKE_CXX_FLAGS=${CXXFLAGS}"
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DSNAG_CONSUMER_LANGUAGE=${language}
+    -DSNAG_VERSION=${VERSION}
+    -DSNAG_EXAMPLES=${EXAMPLES}
+    "-DSNAG_EMULATOR=${EMULATOR}"
+    PARENT_SCOPE)
+endfunction()
+
 # The libraries that an ELF file's dynamic section names as NEEDED, sorted;
 # a sanitizer build's runtime left out.
 function(needed_libraries file var)

@@ -8,19 +8,8 @@ file(REAL_PATH ${PREFIX}/${LIBDIR}/cmake/snag installed)
 foreach(language C CXX)
   set(build ${WORK}/find_package_${language})
   file(REMOVE_RECURSE ${build})
-  run(COMMAND ${CMAKE_COMMAND} -S ${PROJECT} -B ${build} -G ${GENERATOR}
-    -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
-    -DCMAKE_C_COMPILER=${CC}
-    -DCMAKE_CXX_COMPILER=${CXX}
-    "-DCMAKE_C_FLAGS=${CFLAGS}"
-    "-DCMAKE_CXX_FLAGS=${CXXFLAGS}"
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-    -DCMAKE_PREFIX_PATH=${PREFIX}
-    -DSNAG_CONSUMER_LANGUAGE=${language}
-    -DSNAG_VERSION=${VERSION}
-    -DSNAG_EXAMPLES=${EXAMPLES}
-    "-DSNAG_EMULATOR=${EMULATOR}"
-    -DEXPECT_SNAG_GEN=${EXPECT_SNAG_GEN})
+  consumer_configure(configure ${build} ${PREFIX} ${language})
+  run(COMMAND ${configure} -DEXPECT_SNAG_GEN=${EXPECT_SNAG_GEN})
   run(COMMAND ${CMAKE_COMMAND} --build ${build})
 
   # The package found must be the one just installed.

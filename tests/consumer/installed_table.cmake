@@ -15,18 +15,8 @@ if(EXISTS ${prefix}/${tables})
   message(FATAL_ERROR "snag alone installs ${tables}, though it has no table")
 endif()
 
-run(COMMAND ${CMAKE_COMMAND} -S ${PROJECT} -B ${build} -G ${GENERATOR}
-  -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
-  -DCMAKE_C_COMPILER=${CC}
-  "-DCMAKE_C_FLAGS=${CFLAGS}"
-  -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-  -DCMAKE_PREFIX_PATH=${prefix}
-  -DCMAKE_INSTALL_PREFIX=${prefix}
-  -DSNAG_CONSUMER_LANGUAGE=C
-  -DSNAG_CONSUMER_INSTALL_TABLE=ON
-  -DSNAG_VERSION=${VERSION}
-  -DSNAG_EXAMPLES=${EXAMPLES}
-  "-DSNAG_EMULATOR=${EMULATOR}")
+consumer_configure(configure ${build} ${prefix} C)
+run(COMMAND ${configure} -DCMAKE_INSTALL_PREFIX=${prefix} -DSNAG_CONSUMER_INSTALL_TABLE=ON)
 run(COMMAND ${CMAKE_COMMAND} --build ${build})
 run(COMMAND ${CMAKE_COMMAND} --install ${build})
 if(NOT EXISTS ${prefix}/${tables}/copy.errors)

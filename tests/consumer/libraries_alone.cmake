@@ -21,19 +21,8 @@ file(REMOVE ${tools_files})
 
 # configure_consumer(LANGUAGE RESULT OUTPUT): configures the consumer project.
 function(configure_consumer language result output)
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROJECT} -B ${WORK}/libraries_alone_${language}
-      -G ${GENERATOR}
-      -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
-      -DCMAKE_C_COMPILER=${CC}
-      -DCMAKE_CXX_COMPILER=${CXX}
-      "-DCMAKE_C_FLAGS=${CFLAGS}"
-      "-DCMAKE_CXX_FLAGS=${CXXFLAGS}"
-      -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-      -DCMAKE_PREFIX_PATH=${prefix}
-      -DSNAG_CONSUMER_LANGUAGE=${language}
-      -DSNAG_VERSION=${VERSION}
-      -DSNAG_EXAMPLES=${EXAMPLES}
-      -DEXPECT_SNAG_GEN=OFF
+  consumer_configure(configure ${WORK}/libraries_alone_${language} ${prefix} ${language})
+  execute_process(COMMAND ${configure} -DEXPECT_SNAG_GEN=OFF
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${result} ${rc} PARENT_SCOPE)
   set(${output} "${out}${err}" PARENT_SCOPE)
