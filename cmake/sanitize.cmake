@@ -8,8 +8,16 @@ set(SNAG_SANITIZE "" CACHE STRING "Sanitizers to build with, as -fsanitize= take
 if(SNAG_SANITIZE)
   string(REPLACE "," ";" snag_sanitizers "${SNAG_SANITIZE}")
 
-  # Sanitized tests run slowly enough unoptimised to matter.
-  set(snag_sanitize_flags -O1)
+  # Under ThreadSanitizer the tests that race threads, and a fuzzer's
+  # inputs per second, are slow enough unoptimised to matter. Under
+  # AddressSanitizer and UndefinedBehaviorSanitizer alone the suite takes
+  # about 1.4 times as long unoptimised, but the build takes less than half
+  # as long, which more than makes up for it (on two cores the gate takes
+  # 155 s instead of 197), and nothing is optimised away from the checks.
+  set(snag_sanitize_flags "")
+  if("thread" IN_LIST snag_sanitizers OR "fuzzer-no-link" IN_LIST snag_sanitizers)
+    list(APPEND snag_sanitize_flags -O1)
+  endif()
   if("address" IN_LIST snag_sanitizers)
     # Whole stacks in the reports.
     list(APPEND snag_sanitize_flags -fno-omit-frame-pointer)
