@@ -10,9 +10,10 @@ if(SNAG_SANITIZE)
 
   # Under ThreadSanitizer the tests that race threads, and a fuzzer's
   # inputs per second, are slow enough unoptimised to matter. Under
-  # AddressSanitizer and UndefinedBehaviorSanitizer alone the suite runs
-  # about a fifth slower unoptimised, but builds three times faster, and
-  # nothing is optimised away from the checks.
+  # AddressSanitizer and UndefinedBehaviorSanitizer alone the suite takes
+  # about 1.4 times as long unoptimised, but the build takes less than half
+  # as long, which more than makes up for it (on two cores the gate takes
+  # 155 s instead of 197), and nothing is optimised away from the checks.
   set(snag_sanitize_flags "")
   if("thread" IN_LIST snag_sanitizers OR "fuzzer-no-link" IN_LIST snag_sanitizers)
     list(APPEND snag_sanitize_flags -O1)
