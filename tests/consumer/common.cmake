@@ -32,7 +32,8 @@ endfunction()
 # consumer_configure(VAR BUILD PREFIX LANGUAGE): in VAR, the command that
 # configures the consumer project in BUILD against the package installed
 # in PREFIX, for LANGUAGE (C or CXX), with this build's compilers, flags
-# and build type; a script appends its own -D options.
+# and build type; a script appends its own -D options, and the emulator,
+# "-DSNAG_EMULATOR=${EMULATOR}", which a list would cut at its semicolons.
 function(consumer_configure var build prefix language)
   set(${var} ${CMAKE_COMMAND} -S ${PROJECT} -B ${build} -G ${GENERATOR}
     -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
@@ -45,7 +46,6 @@ function(consumer_configure var build prefix language)
     -DSNAG_CONSUMER_LANGUAGE=${language}
     -DSNAG_VERSION=${VERSION}
     -DSNAG_EXAMPLES=${EXAMPLES}
-    "-DSNAG_EMULATOR=${EMULATOR}"
     PARENT_SCOPE)
 endfunction()
 

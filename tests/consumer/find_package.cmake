@@ -9,7 +9,7 @@ foreach(language C CXX)
   set(build ${WORK}/find_package_${language})
   file(REMOVE_RECURSE ${build})
   consumer_configure(configure ${build} ${PREFIX} ${language})
-  run(COMMAND ${configure} -DEXPECT_SNAG_GEN=${EXPECT_SNAG_GEN})
+  run(COMMAND ${configure} "-DSNAG_EMULATOR=${EMULATOR}" -DEXPECT_SNAG_GEN=${EXPECT_SNAG_GEN})
   run(COMMAND ${CMAKE_COMMAND} --build ${build})
 
   # The package found must be the one just installed.

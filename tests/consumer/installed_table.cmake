@@ -16,7 +16,8 @@ if(EXISTS ${prefix}/${tables})
 endif()
 
 consumer_configure(configure ${build} ${prefix} C)
-run(COMMAND ${configure} -DCMAKE_INSTALL_PREFIX=${prefix} -DSNAG_CONSUMER_INSTALL_TABLE=ON)
+run(COMMAND ${configure} "-DSNAG_EMULATOR=${EMULATOR}" -DCMAKE_INSTALL_PREFIX=${prefix}
+  -DSNAG_CONSUMER_INSTALL_TABLE=ON)
 run(COMMAND ${CMAKE_COMMAND} --build ${build})
 run(COMMAND ${CMAKE_COMMAND} --install ${build})
 if(NOT EXISTS ${prefix}/${tables}/copy.errors)
