@@ -19,8 +19,8 @@ namespace snag_tools {
 // files at the bound of one.
 inline constexpr std::uint64_t max_process_record_bytes = std::uint64_t{64} << 20;
 
-// Adds the tables recorded in the binary at path. Throws read_error when it
-// cannot be opened, binary_error when it is no ELF file or a damaged one,
+// Adds the tables recorded in the binary at path. Throws binary_error when
+// it cannot be opened or read, or is no ELF file or a damaged one,
 // description_file_error for a damaged record. A binary without records,
 // or with records of a newer format, leaves a warning.
 void add_binary(table_catalogue &catalogue, const std::string &path,

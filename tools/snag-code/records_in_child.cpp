@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,12 +120,7 @@ class child_reader {
         close(in_);
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
-            // A child that even SIGKILL cannot end within about a second
-            // (stuck in a read, or in closing its file) is left behind.
-            for (int wait_ms = 1; wait_ms < 1024 && waitpid(pid_, nullptr, WNOHANG) == 0;
-                 wait_ms *= 2) {
-                poll(nullptr, 0, wait_ms);
-            }
+            ended_within_a_second();
         }
     }
     child_reader(const child_reader &) = delete;
@@ -154,10 +150,11 @@ class child_reader {
 
     // How the child ended, once the pipe has: a text for a message.
     std::string end_of_child() {
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        const std::optional<int> ended = ended_within_a_second();
+        if (!ended) {
+            return "its reader did not end";
         }
-        pid_ = -1;
+        const int status = *ended;
         if (WIFSIGNALED(status)) {
             return std::string("its reader was ended by signal ") + strsignal(WTERMSIG(status));
         }
@@ -168,6 +165,26 @@ class child_reader {
     bool ended_ = false;
 
   private:
+    // The child's status once it has ended, waiting about a second at most:
+    // one that does not end by then (stuck in a read, or in closing its
+    // file, where even SIGKILL waits) is left behind, and this is empty.
+    std::optional<int> ended_within_a_second() {
+        for (int wait_ms = 1; wait_ms < 1024; wait_ms *= 2) {
+            int status = 0;
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            if (done < 0 && errno != EINTR) {
+                pid_ = -1;
+                return std::nullopt;
+            }
+            poll(nullptr, 0, wait_ms);
+        }
+        return std::nullopt;
+    }
+
     pid_t pid_;
     int in_;
 };
