@@ -8,6 +8,7 @@
 #include "codes.h"
 #include "elf_image.h"
 #include "hanging_mount.h"
+#include "reachable_copy.h"
 #include "scratch_dir.h"
 
 #include "description.h"
@@ -220,7 +221,11 @@ TEST(SnagCodeBoundedReading, RefusesRecordsPastTheBoundsBeforeReadingThem) {
         EXPECT_EQ(binary.run.err, "snag-code: " + file + c.reason + "\n");
         EXPECT_LT(binary.peak_kib, ordinary + ceiling_kib);
 
-        // The memory file of a process, mapped whole, the gigabyte too.
+        // The memory file of a process, mapped whole, the gigabyte too. It
+        // has no path to open, and /proc/PID/map_files takes root.
+        if (geteuid() != 0) {
+            continue;
+        }
         const memory_file memory("hole", image, size);
         background_program program(mapper, {memory.path(), SNAG_CODE_PLUGIN});
         ASSERT_TRUE(program.ready());
@@ -237,6 +242,10 @@ TEST(SnagCodeBoundedReading, RefusesRecordsPastTheBoundsBeforeReadingThem) {
 // five memory files of 15 MiB each, the one read last is not read, and the
 // plugin, small enough for what is left, still is.
 TEST(SnagCodeBoundedReading, BoundsTheRecordsOfAllTheFilesOfAProcess) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a process's memory files are read through /proc/PID/map_files, "
+                        "which takes root";
+    }
     snag_test::elf_section section;
     section.name = snag_tools::record_section;
     section.at_range = true;
@@ -425,31 +434,31 @@ TEST(SnagCodeBoundedReading, SaysWhyAReplacedLibraryCannotBeReadByItsUser) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can run the process and snag-code as another user";
     }
-    const snag_test::scratch_dir dir;
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
-    const std::string program_copy = dir.file("program");
-    fs::copy_file(stripped_program, program_copy);
-    const auto as_nobody = [] {
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
-            _exit(126);
-        }
-    };
+    // Copies that nobody may run, whatever folder holds the build.
+    snag_code_test::reachable_copy copy;
+    if (const std::string why = copy.why_nobody_cannot_run_it(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string program_copy = copy.add(stripped_program, "program");
+    const std::string mapper_copy = copy.add(mapper, "mapper");
+    const std::string snag_code = copy.snag_code();
+    const auto in_copy = [&](const std::string &name) { return (copy.path() / name).string(); };
+    const auto as_nobody = snag_code_test::become_nobody;
     snag_test::child_options nobody;
+    nobody.environment = {"LD_LIBRARY_PATH=" + copy.library_dir()};
     nobody.before_exec = as_nobody;
     for (const bool replace : {true, false}) {
         SCOPED_TRACE(replace ? "replaced" : "deleted");
-        const std::string plugin = dir.file("plugin.so");
+        const std::string plugin = in_copy("plugin.so");
         fs::copy_file(SNAG_CODE_PLUGIN, plugin, fs::copy_options::overwrite_existing);
-        background_program program(program_copy, {plugin}, SNAG_CODE_LIBRARY_DIR, as_nobody);
+        background_program program(program_copy, {plugin}, copy.library_dir(), as_nobody);
         ASSERT_TRUE(program.ready());
         fs::remove(plugin);
         if (replace) {
             fs::copy_file(SNAG_CODE_PROGRAM_UNEMBEDDED, plugin);
         }
         const auto run = snag_test::run_tool(
-            {snag_code_test::env, SNAG_CODE},
+            {snag_code_test::env, snag_code},
             {"--pid", program.pid(), std::to_string(disk_base), std::to_string(plug_base)}, nobody);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(lines_of(run.out),
@@ -470,13 +479,13 @@ TEST(SnagCodeBoundedReading, SaysWhyAReplacedLibraryCannotBeReadByItsUser) {
 
     // A file still at its path that its user may no longer read: that is
     // the reason given, not the kernel's refusal of map_files.
-    const std::string plugin = dir.file("unreadable.so");
+    const std::string plugin = in_copy("unreadable.so");
     fs::copy_file(SNAG_CODE_PLUGIN, plugin);
-    background_program mapping(mapper, {plugin}, SNAG_CODE_LIBRARY_DIR, as_nobody);
+    background_program mapping(mapper_copy, {plugin}, copy.library_dir(), as_nobody);
     ASSERT_TRUE(mapping.ready());
     fs::permissions(plugin, fs::perms::none);
     const auto run =
-        snag_test::run_tool({snag_code_test::env, SNAG_CODE},
+        snag_test::run_tool({snag_code_test::env, snag_code},
                             {"--pid", mapping.pid(), std::to_string(plug_base)}, nobody);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(
