@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -127,14 +128,20 @@ class child_reader {
     child_reader &operator=(const child_reader &) = delete;
 
     // More bytes from the child into buffer_; false when the wait ran out.
-    // Sets ended_ at the pipe's end.
+    // Sets ended_ at the pipe's end. A child that sends nothing for
+    // read_wait_seconds is waited for still while it runs: on a busy
+    // machine, or under a sanitizer, a reader that works can be that slow,
+    // while one stuck in a read that never returns gets no processor time.
     bool read_more() {
-        pollfd wait{in_, POLLIN, 0};
-        int ready = 0;
-        while ((ready = poll(&wait, 1, read_wait_seconds * 1000)) < 0 && errno == EINTR) {
-        }
-        if (ready == 0) {
-            return false;
+        int wait_ms = read_wait_seconds * 1000;
+        std::optional<unsigned long long> ran_before;
+        while (!ready_within(wait_ms)) {
+            const std::optional<unsigned long long> ran = processor_ticks();
+            if (!ran || (ran_before && *ran == *ran_before)) {
+                return false;
+            }
+            ran_before = ran;
+            wait_ms = still_running_check_ms;
         }
         char chunk[65536];
         ssize_t got = 0;
@@ -165,6 +172,45 @@ class child_reader {
     bool ended_ = false;
 
   private:
+    // How long a child that sends nothing must also not run to be given up.
+    static constexpr int still_running_check_ms = 2000;
+
+    bool ready_within(int wait_ms) const {
+        pollfd wait{in_, POLLIN, 0};
+        int ready = 0;
+        while ((ready = poll(&wait, 1, wait_ms)) < 0 && errno == EINTR) {
+        }
+        return ready != 0;
+    }
+
+    // The processor time that the child has used, in clock ticks, from
+    // /proc/PID/stat (user and system time, the 14th and 15th fields, after
+    // the command name in parentheses); empty when it cannot be read.
+    std::optional<unsigned long long> processor_ticks() const {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid_));
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return std::nullopt;
+        }
+        char text[1024];
+        const ssize_t got = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        text[got] = '\0';
+        const char *after_name = std::strrchr(text, ')');
+        unsigned long long user = 0;
+        unsigned long long system = 0;
+        if (after_name == nullptr ||
+            std::sscanf(after_name + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                        &user, &system) != 2) {
+            return std::nullopt;
+        }
+        return user + system;
+    }
+
     // The child's status once it has ended, waiting about a second at most:
     // one that does not end by then (stuck in a read, or in closing its
     // file, where even SIGKILL waits) is left behind, and this is empty.

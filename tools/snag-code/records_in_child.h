@@ -15,7 +15,7 @@
 namespace snag_tools {
 
 // How long one opening or one read of a file may take before the file is
-// given up.
+// given up, when its reader has not run meanwhile either.
 inline constexpr int read_wait_seconds = 5;
 
 // Opens the file in the child: its descriptor, or -1 for a file that is not
@@ -38,7 +38,8 @@ struct file_reading {
 
 // Opens and reads the file named `name` in a child, within the bounds,
 // handing each record to `record` as it comes. A child that answers nothing
-// for read_wait_seconds is killed, and the file has failed. What `record`
+// for read_wait_seconds, and then does not run for two seconds more, is
+// killed, and the file has failed. What `record`
 // throws ends the reading and goes on to the caller.
 file_reading read_in_child(const file_opener &open, const std::string &name,
                            const record_bounds &bounds,
