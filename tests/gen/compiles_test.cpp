@@ -242,9 +242,12 @@ std::string command_of(const language_mode &mode) {
     return text;
 }
 
-// Compiles each generated table in every mode, a few at a time; returns
-// what failed, with the compiler's words.
-std::string compile_all(const fs::path &dir, const std::vector<generated_table> &tables) {
+// Compiles each group of generated tables in every mode, a few compilers at
+// a time, the tables of a group in one unit (as a program includes several
+// tables); returns what failed, with the compiler's words. The names of a
+// group's tables and entries are distinct.
+std::string compile_all(const fs::path &dir,
+                        const std::vector<std::vector<generated_table>> &groups) {
     struct compile {
         pid_t pid;
         fs::path out;
@@ -260,20 +263,25 @@ std::string compile_all(const fs::path &dir, const std::vector<generated_table> 
             failures += c.what + ":\n" + contents_of(c.out) + "\n";
         }
     };
-    for (const generated_table &table : tables) {
-        write_file(dir / (table.stem + ".h"), table.header);
-        write_file(dir / (table.stem + ".c"), table.source);
-        if (table.cxx_header) {
-            write_file(dir / (table.stem + ".hpp"), *table.cxx_header);
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        for (const generated_table &table : groups[group]) {
+            write_file(dir / (table.stem + ".h"), table.header);
+            write_file(dir / (table.stem + ".c"), table.source);
+            if (table.cxx_header) {
+                write_file(dir / (table.stem + ".hpp"), *table.cxx_header);
+            }
         }
         for (const language_mode &mode : modes) {
-            // The C files after the headers; in C++, the C++ header too.
-            std::string unit = headers_of(mode) + "#include \"" + table.stem + ".c\"\n";
-            if (mode.cxx && table.cxx_header) {
-                unit += "#include \"" + table.stem + ".hpp\"\n";
+            // The C files after the headers; in C++, the C++ headers too.
+            std::string unit = headers_of(mode);
+            for (const generated_table &table : groups[group]) {
+                unit += "#include \"" + table.stem + ".c\"\n";
+                if (mode.cxx && table.cxx_header) {
+                    unit += "#include \"" + table.stem + ".hpp\"\n";
+                }
             }
-            const fs::path source =
-                dir / (table.stem + "-" + mode.name + (mode.cxx ? ".cpp" : ".c"));
+            const fs::path source = dir / ("group" + std::to_string(group) + "-" + mode.name +
+                                           (mode.cxx ? ".cpp" : ".c"));
             write_file(source, unit);
             const fs::path out = source.string() + ".out";
             if (running.size() == at_once) {
@@ -298,20 +306,25 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
     ASSERT_GT(names.size(), 100U) << "the compilers gave too few macros";
     names.insert(std::begin(edge_names), std::end(edge_names));
 
-    std::vector<entry_case> cases;
+    // Each identifier once (names that differ in case make the same ones).
+    std::set<std::string> identifiers;
     for (const std::string &name : names) {
-        for (const std::string &identifier :
-             std::set<std::string>{name, lower(name), upper(name)}) {
-            for (const char *prefix : {"", "X_"}) {
-                cases.push_back({prefix, identifier});
-            }
+        identifiers.insert({name, lower(name), upper(name)});
+    }
+    std::vector<entry_case> cases;
+    for (const std::string &identifier : identifiers) {
+        for (const char *prefix : {"", "X_"}) {
+            cases.push_back({prefix, identifier});
         }
     }
     // Each accepted case joins the first batch of its prefix that still
-    // generates with it; it must then follow an entry and precede another.
-    // Without --cxx, more is accepted: those batches are compiled apart.
-    std::vector<generated_table> tables;
+    // generates with it; it must then follow an entry and precede another
+    // (named after the batch's table, so that the batches of a group share
+    // no name). Without --cxx, more is accepted: those batches are a group
+    // of their own, as the same names come in both.
+    std::vector<std::vector<generated_table>> groups;
     for (const bool with_cxx : {false, true}) {
+        std::vector<generated_table> &tables = groups.emplace_back();
         std::vector<batch> batches;
         for (const entry_case &c : cases) {
             const std::vector<std::string> alone = {"FIRST", c.identifier, "LAST"};
@@ -335,7 +348,8 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
                 // Tables zA, zB, ... and yA, yB, ...: names that no case is made of.
                 const std::string table =
                     std::string(with_cxx ? "z" : "y") + static_cast<char>('A' + batches.size());
-                batches.push_back({table, c.prefix, alone});
+                batches.push_back(
+                    {table, c.prefix, {"FIRST_" + table, c.identifier, "LAST_" + table}});
             }
         }
         ASSERT_LT(batches.size(), 26U);
@@ -346,14 +360,16 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
             tables.push_back(*table);
         }
     }
-    // Table names at the edges, each with two entries.
+    // Table names at the edges, each with two entries of its own.
+    std::vector<generated_table> &edges = groups.emplace_back();
     for (const char *table : {"t", "Ab", "name", "code", "x_", "E", "snag", "std", "_", "_a"}) {
+        const std::string entry = "_" + std::to_string(edges.size());
         if (const auto generated_files =
-                generated(table, description_of(table, "", {"ONE", "TWO"}), true)) {
-            tables.push_back(*generated_files);
+                generated(table, description_of(table, "", {"ONE" + entry, "TWO" + entry}), true)) {
+            edges.push_back(*generated_files);
         }
     }
-    EXPECT_EQ(compile_all(scratch.path(), tables), "");
+    EXPECT_EQ(compile_all(scratch.path(), groups), "");
 }
 
 // What must be refused, and what must not, whether or not it would compile:
