@@ -50,14 +50,21 @@ function(consumer_configure var build prefix language)
 endfunction()
 
 # The libraries that an ELF file's dynamic section names as NEEDED, sorted;
-# a sanitizer build's runtime left out.
+# a sanitizer build's runtime left out. GCC's runtimes are libraries of
+# their own (libasan.so.8, ...); clang links its runtime into the program,
+# which then needs what that runtime needs.
 function(needed_libraries file var)
   run(OUTPUT dynamic COMMAND ${READELF} -d ${file})
   string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" lines "${dynamic}")
+  set(runtime_needs "")
+  if(CFLAGS MATCHES "-fsanitize=" AND CC MATCHES "clang")
+    set(runtime_needs libm.so.6 libgcc_s.so.1)
+  endif()
   set(needed "")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" name "${line}")
-    if(NOT name MATCHES "^lib[a-z]+san\\.so")
+    list(FIND runtime_needs "${name}" runtime_need)
+    if(NOT name MATCHES "^lib[a-z]+san\\.so" AND runtime_need EQUAL -1)
       list(APPEND needed ${name})
     endif()
   endforeach()
