@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -317,42 +319,70 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
             cases.push_back({prefix, identifier});
         }
     }
-    // Each accepted case joins the first batch of its prefix that still
-    // generates with it; it must then follow an entry and precede another
+    // The cases accepted alone, of each prefix, go into batches as full as a
+    // table may be; each case must then follow an entry and precede another
     // (named after the batch's table, so that the batches of a group share
-    // no name). Without --cxx, more is accepted: those batches are a group
-    // of their own, as the same names come in both.
+    // no name). Should a batch not generate as a whole, its cases join the
+    // first of its batches that still generates with them. Without --cxx,
+    // more is accepted: those batches are a group of their own, as the same
+    // names come in both.
     std::vector<std::vector<generated_table>> groups;
     for (const bool with_cxx : {false, true}) {
-        std::vector<generated_table> &tables = groups.emplace_back();
         std::vector<batch> batches;
-        for (const entry_case &c : cases) {
-            const std::vector<std::string> alone = {"FIRST", c.identifier, "LAST"};
-            if (!generated("t", description_of("t", c.prefix, alone), with_cxx)) {
-                continue;
+        const auto generates = [with_cxx](const batch &b) {
+            return generated(b.table, description_of(b.table, b.prefix, b.identifiers), with_cxx)
+                .has_value();
+        };
+        // Tables zA, zB, ... and yA, yB, ...: names that no case is made of.
+        const auto new_batch = [&](const std::string &prefix,
+                                   const std::vector<std::string> &identifiers) {
+            const std::string table =
+                std::string(with_cxx ? "z" : "y") + static_cast<char>('A' + batches.size());
+            batch b{table, prefix, {"FIRST_" + table}};
+            b.identifiers.insert(b.identifiers.end(), identifiers.begin(), identifiers.end());
+            b.identifiers.push_back("LAST_" + table);
+            return b;
+        };
+        for (const char *prefix : {"", "X_"}) {
+            std::vector<std::string> accepted;
+            for (const entry_case &c : cases) {
+                const std::vector<std::string> alone = {"FIRST", c.identifier, "LAST"};
+                if (c.prefix == prefix &&
+                    generated("t", description_of("t", c.prefix, alone), with_cxx)) {
+                    accepted.push_back(c.identifier);
+                }
             }
-            bool placed = false;
-            for (batch &b : batches) {
-                if (b.prefix != c.prefix || b.identifiers.size() + 1 >= snag_tools::max_entries) {
+            const std::size_t per_batch = snag_tools::max_entries - 2;
+            for (std::size_t first = 0; first < accepted.size(); first += per_batch) {
+                const std::vector<std::string> chunk(
+                    accepted.begin() + static_cast<std::ptrdiff_t>(first),
+                    accepted.begin() +
+                        static_cast<std::ptrdiff_t>(std::min(first + per_batch, accepted.size())));
+                const batch whole = new_batch(prefix, chunk);
+                if (generates(whole)) {
+                    batches.push_back(whole);
                     continue;
                 }
-                std::vector<std::string> grown = b.identifiers;
-                grown.insert(grown.end() - 1, c.identifier);
-                if (generated(b.table, description_of(b.table, b.prefix, grown), with_cxx)) {
-                    b.identifiers = std::move(grown);
-                    placed = true;
-                    break;
+                const std::size_t chunk_batches = batches.size();
+                for (const std::string &identifier : chunk) {
+                    bool placed = false;
+                    for (std::size_t i = chunk_batches; i < batches.size() && !placed; ++i) {
+                        batch grown = batches[i];
+                        grown.identifiers.insert(grown.identifiers.end() - 1, identifier);
+                        if (grown.identifiers.size() <= snag_tools::max_entries &&
+                            generates(grown)) {
+                            batches[i] = std::move(grown);
+                            placed = true;
+                        }
+                    }
+                    if (!placed) {
+                        batches.push_back(new_batch(prefix, {identifier}));
+                    }
                 }
-            }
-            if (!placed) {
-                // Tables zA, zB, ... and yA, yB, ...: names that no case is made of.
-                const std::string table =
-                    std::string(with_cxx ? "z" : "y") + static_cast<char>('A' + batches.size());
-                batches.push_back(
-                    {table, c.prefix, {"FIRST_" + table, c.identifier, "LAST_" + table}});
             }
         }
         ASSERT_LT(batches.size(), 26U);
+        std::vector<generated_table> &tables = groups.emplace_back();
         for (const batch &b : batches) {
             const auto table =
                 generated(b.table, description_of(b.table, b.prefix, b.identifiers), with_cxx);
