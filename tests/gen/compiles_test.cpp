@@ -190,6 +190,8 @@ const char *const edge_names[] = {
 struct entry_case {
     std::string prefix;
     std::string identifier;
+    bool accepted_with_cxx = false;
+    bool accepted_without_cxx = false;
 };
 
 std::string description_of(const std::string &table, const std::string &prefix,
@@ -313,10 +315,17 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
     for (const std::string &name : names) {
         identifiers.insert({name, lower(name), upper(name)});
     }
+    // Which cases snag-gen accepts alone, with --cxx and without. What it
+    // accepts with --cxx it accepts without (it generates the same files,
+    // and one more).
     std::vector<entry_case> cases;
     for (const std::string &identifier : identifiers) {
         for (const char *prefix : {"", "X_"}) {
-            cases.push_back({prefix, identifier});
+            const std::string alone = description_of("t", prefix, {"FIRST", identifier, "LAST"});
+            entry_case c{prefix, identifier};
+            c.accepted_with_cxx = generated("t", alone, true).has_value();
+            c.accepted_without_cxx = c.accepted_with_cxx || generated("t", alone, false);
+            cases.push_back(c);
         }
     }
     // The cases accepted alone, of each prefix, go into batches as full as a
@@ -346,9 +355,8 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
         for (const char *prefix : {"", "X_"}) {
             std::vector<std::string> accepted;
             for (const entry_case &c : cases) {
-                const std::vector<std::string> alone = {"FIRST", c.identifier, "LAST"};
                 if (c.prefix == prefix &&
-                    generated("t", description_of("t", c.prefix, alone), with_cxx)) {
+                    (with_cxx ? c.accepted_with_cxx : c.accepted_without_cxx)) {
                     accepted.push_back(c.identifier);
                 }
             }
