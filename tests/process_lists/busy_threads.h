@@ -8,6 +8,7 @@
 #include <latch>
 #include <list>
 #include <pthread.h>
+#include <sched.h>
 
 namespace snag_test {
 
@@ -39,13 +40,20 @@ class forkable_thread {
     bool started_;
 };
 
+// How busy threads share the processors with the rest of the process.
+enum class busy_priority {
+    same,   // as any thread: they compete with the test's thread
+    lowest, // SCHED_IDLE: the test's thread preempts them wherever they are
+};
+
 class busy_threads {
   public:
     // Starts count threads, each calling task(thread) over and over; task
     // returns false for a wrong result. Returns once every thread has
     // finished its task once.
-    busy_threads(int count, std::function<bool(int thread)> task)
-        : task_(std::move(task)), started_(count + 1) {
+    busy_threads(int count, std::function<bool(int thread)> task,
+                 busy_priority priority = busy_priority::same)
+        : task_(std::move(task)), priority_(priority), started_(count + 1) {
         for (int thread = 0; thread < count; ++thread) {
             threads_.emplace_back([this, thread] { run(thread); });
         }
@@ -66,6 +74,10 @@ class busy_threads {
 
   private:
     void run(int thread) {
+        if (priority_ == busy_priority::lowest) {
+            const sched_param none{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+        }
         bool first = true;
         do {
             const bool good = task_(thread);
@@ -79,6 +91,7 @@ class busy_threads {
     }
 
     std::function<bool(int)> task_;
+    busy_priority priority_;
     std::latch started_;
     std::list<forkable_thread> threads_; // they do not move
     std::atomic<bool> stopping_{false};

@@ -189,7 +189,9 @@ TEST_F(Fork, ChildrenOfBusyThreadsUseTheLibrary) {
 // have. Such a child must still take the lock, within a short alarm. Short
 // lookups, two threads that take the lock over and over, and more readers
 // than most machines have processors (so that many are preempted half-way)
-// make readers meet a freshly cleared flag often; many tables would only
+// make readers meet a freshly cleared flag often; they run at the lowest
+// priority, so that the forking thread never waits its turn among them for
+// a processor and preempts them wherever they are. Many tables would only
 // make the hold wait for whole walks, long after such marks are gone. A
 // native fork() still copies the process in between only rarely; an
 // emulator that stops every thread wherever it is at fork() does so often,
@@ -199,12 +201,15 @@ TEST_F(Fork, ChildrenOfReadersTakeTheLockAtOnce) {
     constexpr int holder_count = 2;
     constexpr int forks = 300;
     constexpr unsigned child_alarm = 2;
-    busy_threads busy(thread_count, [](int thread) {
-        if (thread < holder_count) {
-            return et_list_lock() == 0 && et_list_unlock() == 0;
-        }
-        return error_message(static_base + 1) == static_texts[1];
-    });
+    busy_threads busy(
+        thread_count,
+        [](int thread) {
+            if (thread < holder_count) {
+                return et_list_lock() == 0 && et_list_unlock() == 0;
+            }
+            return error_message(static_base + 1) == static_texts[1];
+        },
+        snag_test::busy_priority::lowest);
     int hung = 0;
     int failed = 0;
     for (int child = 0; child < forks; ++child) {

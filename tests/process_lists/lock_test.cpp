@@ -64,11 +64,16 @@ class ListLock : public ::testing::Test {
 // After each release the holder waits a little, so that the readers are back
 // on their way past the mutex when the next hold clears the flag: a reader
 // that misses that clearing walks while the holder changes the lists. Such a
-// miss is rare, so the holds are many.
+// miss is rare, so the holds are many. The readers run at the lowest
+// priority: the holder preempts them wherever they are, between a read of
+// the flag and a mark too, and never waits its turn among eight of them for
+// a processor of a small machine (that made the test take a hundred times
+// as long on two processors, and find no more).
 TEST_F(ListLock, HolderIsNeverSeenHalfWay) {
     const error_table stand_in{dynamic_texts, static_base, 2};
     const error_table other{dynamic_texts, other_base, 2};
-    busy_threads readers(reader_count, [](int) { return both_lists_answer(); });
+    busy_threads readers(
+        reader_count, [](int) { return both_lists_answer(); }, snag_test::busy_priority::lowest);
 
     constexpr int rounds = 20000;
     constexpr auto pause = 5us;
