@@ -6,8 +6,8 @@
 # snag-gen the consumer must build, and print the right text under
 # qemu-user. This tree, cross-configured so, follows the same rule. The
 # two machines' snag-gen must write the same files.
-# Reuses build/aarch64 (the aarch64 gate) and build/default (the memcheck gate),
-# building in them only what is missing.
+# Reuses build/aarch64 (the aarch64 gate), and builds snag-gen alone in
+# build/default.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -7,7 +7,8 @@
 # README's two commands as they are written; then the test command again,
 # as a normal user, in a copy in that user's home folder. The packages and
 # the commands are read from the README, so a README that drifts fails
-# here.
+# here. The root stays in build/roads/readme/root: CI's memcheck gate runs
+# the normal user's build under valgrind there.
 #
 # The root with its packages is kept between runs in $SNAG_ROOT_CACHE
 # (by default /var/cache/snag-roots), keyed by the package list and by the
@@ -18,12 +19,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/copy-sources.sh
+source .ci/debian-root.sh
 
 work=$PWD/build/roads/readme
 cache=${SNAG_ROOT_CACHE:-/var/cache/snag-roots}
 mirror=http://deb.debian.org
 suites=("debian bookworm" "debian bookworm-updates" "debian-security bookworm-security")
-user=newcomer
+user=$debian_user
 
 # step NAME LOG COMMAND...: runs COMMAND, its output also in LOG, and notes
 # its wall time; a failure is noted too, and the road goes on, so that one
@@ -112,28 +114,9 @@ else
     # Roots of older package lists or releases are never used again.
     find "$cache" -maxdepth 1 -name 'root-*.tar' ! -name "${tarball##*/}" -delete
 fi
-root=$work/root
+root=$debian_root
 mkdir "$root"
 tar --extract --file="$tarball" --directory="$root"
-
-# in_root USER COMMAND: runs the shell command COMMAND in the root as USER,
-# in USER's home folder, with a login's environment and nothing of this
-# one, in namespaces of its own: /proc of its own processes, the system's
-# /dev, and every process ended when it ends.
-in_root() {
-    local home=/root
-    [[ $1 == root ]] || home=/home/$1
-    unshare --mount --pid --fork --kill-child -- bash -euc '
-        root=$1 user=$2 home=$3 command=$4
-        mount --rbind /dev "$root/dev"
-        mount --make-rslave "$root/dev"
-        mount -t proc proc "$root/proc"
-        mount -t sysfs sysfs "$root/sys"
-        exec chroot --userspec="$user:$user" "$root" /usr/bin/env -i \
-            HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
-            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            /bin/bash -c "cd && $command"' _ "$root" "$1" "$home" "$2"
-}
 
 copy_sources "$root/root/snag"
 # The README's commands as written, one after the other, in /root/snag.
