@@ -8,7 +8,7 @@
 # as a normal user, in a copy in that user's home folder. The packages and
 # the commands are read from the README, so a README that drifts fails
 # here. The root stays in build/roads/readme/root: CI's memcheck gate runs
-# the normal user's build under valgrind there.
+# root's build under valgrind there.
 #
 # The root with its packages is kept between runs in $SNAG_ROOT_CACHE
 # (by default /var/cache/snag-roots), keyed by the package list and by the
