@@ -6,8 +6,9 @@
 # snag-gen the consumer must build, and print the right text under
 # qemu-user. This tree, cross-configured so, follows the same rule. The
 # two machines' snag-gen must write the same files.
-# Reuses build/aarch64 (the aarch64 gate), and builds snag-gen alone in
-# build/default.
+# Reuses build/aarch64 (the aarch64 gate) and, for the build machine's
+# snag-gen, build/asan (the asan gate), building in them only what is
+# missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -21,9 +22,9 @@ echo "== the AArch64 snag, installed; the build machine's snag-gen"
 cmake --preset aarch64 >"$work/aarch64-configure.log"
 cmake --build --preset aarch64
 cmake --install build/aarch64 --prefix "$work/aarch64"
-cmake --preset default >"$work/default-configure.log"
-cmake --build --preset default --target snag-gen
-host_gen=$PWD/build/default/tools/snag-gen/snag-gen
+cmake --preset asan >"$work/asan-configure.log"
+cmake --build --preset asan --target snag-gen
+host_gen=$PWD/build/asan/tools/snag-gen/snag-gen
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' build/aarch64/CMakeCache.txt)
 
 consumer=(-S tests/consumer/project -G Ninja
