@@ -130,6 +130,13 @@ if grep -n -E 'CMake Warning|warning:|not used by the project' "$work/root-0.log
     echo "the README's first command warns"
     failed+=("the first command warns")
 fi
+# The second command builds on the first one's build/default: it keeps the
+# cache that the first made, and compiles no source of the library or the
+# tools again.
+if grep -n -E 'cache to be deleted|Building [A-Z]+ object (src|tools)/' "$work/root-1.log"; then
+    echo "the README's second command does not build on the first one's build"
+    failed+=("the second command starts the build anew")
+fi
 
 in_root root "useradd --create-home --shell /bin/bash $user"
 copy_sources "$root/home/$user/snag"
