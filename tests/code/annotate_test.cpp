@@ -4,6 +4,7 @@
 // nothing waits for more input or grows with it.
 #include "code_run.h"
 #include "codes.h"
+#include "fixtures.h"
 #include "json.h"
 #include "pseudo_terminal.h"
 #include "scratch_dir.h"
@@ -29,15 +30,11 @@
 namespace {
 
 using namespace snag_code_test;
+using snag_test::text_of;
 using snag_test::write_file;
 
-const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
-const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
 const std::string zlog_errors = SNAG_CODE_FIXTURES "/annotate/zlog.errors";
-const std::string shared = SNAG_CODE_FIXTURES "/shared";
 
-const error_code copy_base = snag_internal::base_of_name("copy");
-const error_code disk_base = snag_internal::base_of_name("disk");
 const error_code zlog_base = snag_internal::base_of_name("zlog");
 
 const std::string copy_full = std::to_string(copy_base);
@@ -353,10 +350,6 @@ TEST(SnagCodeAnnotate, WritesEachLineAtOnceToATerminal) {
     const auto [rest, status] = filter.finish();
     EXPECT_EQ(rest, "done\r\n");
     EXPECT_EQ(status, 0);
-}
-
-std::string text_of(const snag_test::json_value &value) {
-    return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "<not text>";
 }
 
 long long number_of(const snag_test::json_value &value) {

@@ -7,6 +7,7 @@
 #include "code_run.h"
 #include "codes.h"
 #include "elf_sections.h"
+#include "fixtures.h"
 #include "reachable_copy.h"
 #include "scratch_dir.h"
 #include "shown.h"
@@ -27,20 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using snag_code_test::background_program;
+using snag_code_test::binaries;
 using snag_code_test::codes_of;
+using snag_code_test::disk_base;
+using snag_code_test::disk_errors;
 using snag_code_test::env;
 using snag_code_test::joined;
+using snag_code_test::plug_base;
+using snag_code_test::plugin_errors;
 using snag_code_test::run_code;
+using snag_code_test::stripped_program;
 
 #ifdef SNAG_CODE_READS_BINARIES
 
-const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
-const fs::path binaries = SNAG_CODE_BINARIES;
-const std::string stripped_program = (binaries / "program.stripped").string();
-
-const error_code disk_base = snag_internal::base_of_name("disk");
-const error_code plug_base = snag_internal::base_of_name("plug");
 constexpr int disk_entries = 14;
 constexpr int plug_entries = 2;
 

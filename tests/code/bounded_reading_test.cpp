@@ -7,6 +7,7 @@
 #include "code_run.h"
 #include "codes.h"
 #include "elf_image.h"
+#include "fixtures.h"
 #include "hanging_mount.h"
 #include "reachable_copy.h"
 #include "scratch_dir.h"
@@ -36,15 +37,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using snag_code_test::background_program;
+using snag_code_test::disk_base;
+using snag_code_test::disk_errors;
 using snag_code_test::lines_of;
+using snag_code_test::plug_base;
 using snag_code_test::run_code;
 using snag_code_test::run_code_with;
+using snag_code_test::stripped_program;
 
-const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-const std::string stripped_program = SNAG_CODE_BINARIES "/program.stripped";
 const std::string mapper = SNAG_CODE_MAPPER;
-const error_code disk_base = snag_internal::base_of_name("disk");
-const error_code plug_base = snag_internal::base_of_name("plug");
 
 // The bound on the records of one file, as the manual states it.
 constexpr std::uint64_t max_record_bytes = 16777216;

@@ -3,6 +3,7 @@
 // where it takes descriptions from, and its exit statuses.
 #include "code_run.h"
 #include "codes.h"
+#include "fixtures.h"
 #include "help_text.h"
 #include "json.h"
 #include "read_file.h"
@@ -29,14 +30,10 @@
 namespace {
 
 using namespace snag_code_test;
+using snag_test::text_of;
 using snag_test::write_file;
 
 const std::string fixtures = SNAG_CODE_FIXTURES;
-const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
-const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-
-const error_code copy_base = snag_internal::base_of_name("copy");
-const error_code disk_base = snag_internal::base_of_name("disk");
 
 struct code_case {
     const char *what;
@@ -108,10 +105,6 @@ TEST(SnagCode, PrintsALinePerCode) {
     EXPECT_EQ(one_unknown.status, 1);
     ASSERT_EQ(lines_of(one_unknown.out).size(), 3U);
     EXPECT_EQ(lines_of(one_unknown.out)[1], line(300, "A", 44, "-", fallback(300)));
-}
-
-std::string text_of(const snag_test::json_value &value) {
-    return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "<not text>";
 }
 
 TEST(SnagCode, WritesTheSameFieldsAsJson) {

@@ -39,4 +39,8 @@ std::optional<std::map<std::string, json_value>> parse_flat_object(const std::st
     return members;
 }
 
+std::string text_of(const json_value &value) {
+    return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "<not text>";
+}
+
 } // namespace snag_test

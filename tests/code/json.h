@@ -18,4 +18,7 @@ using json_value = std::variant<std::nullptr_t, long long, std::string>;
 // is not one, is not flat, or names a member twice.
 std::optional<std::map<std::string, json_value>> parse_flat_object(const std::string &text);
 
+// The text of a member, or "<not text>" when it is a number or null.
+std::string text_of(const json_value &value);
+
 } // namespace snag_test

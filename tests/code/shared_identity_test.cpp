@@ -4,6 +4,7 @@
 // Which names collide is asked of the library itself, never written here.
 #include "code_run.h"
 #include "codes.h"
+#include "fixtures.h"
 #include "json.h"
 #include "scratch_dir.h"
 
@@ -27,7 +28,6 @@ namespace {
 
 using namespace snag_code_test;
 
-const std::string shared = SNAG_CODE_FIXTURES "/shared";
 const std::string jcu9_file = shared + "/JCu9.errors";
 const std::string ccu9_file = shared + "/CCu9.errors";
 const std::string cu9_file = shared + "/Cu9.errors";

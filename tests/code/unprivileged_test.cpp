@@ -8,6 +8,7 @@
 #include "background_program.h"
 #include "code_run.h"
 #include "codes.h"
+#include "fixtures.h"
 #include "reachable_copy.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace snag_code_test;
 
-const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
-
 const std::vector<std::string> disk_codes = codes_of(snag_internal::base_of_name("disk"), 14);
-const std::vector<std::string> plug_codes = codes_of(snag_internal::base_of_name("plug"), 2);
 
 class SnagCodeAsANormalUser : public ::testing::Test {
   protected:

@@ -6,6 +6,7 @@
 #include "code_run.h"
 #include "codes.h"
 #include "elf_sections.h"
+#include "fixtures.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace snag_code_test;
 
-const fs::path binaries = SNAG_CODE_BINARIES;
-const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
-
 std::string code_of(std::string_view table, int offset) {
     return std::to_string(snag_internal::base_of_name(table) + offset);
 }
 
 // The table of the libraries here, which the program that loads them lacks.
-const std::vector<std::string> plug_codes = codes_of(snag_internal::base_of_name("plug"), 2);
 
 // What snag-code does with a binary: its exit status, its output for the
 // codes, which is the output of -f for each of described_by, and exactly

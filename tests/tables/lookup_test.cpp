@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "codes.h"
+#include "demo_table.h"
 #include "process_state.h"
 
 #include <snag.h>
@@ -13,14 +14,14 @@ namespace {
 
 using snag_test::link_front;
 
-constexpr error_code demo = snag_internal::base_of_name("demo");
+using snag_test::demo;
 
 // The table part whose name has the alphabet positions a, b, c, d.
 constexpr error_code fields_code(int a, int b, int c, int d) {
     return ((((error_code{a} * 64 + b) * 64 + c) * 64) + d) * 256;
 }
 
-const char *const demo_texts[] = {"zero", "one", "two"};
+using snag_test::demo_texts;
 const char *const other_texts[] = {"other zero", "other one", "other two", "other three"};
 
 class Lookup : public ::testing::Test {

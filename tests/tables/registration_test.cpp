@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "codes.h"
+#include "demo_table.h"
 #include "failing_malloc.h"
 #include "lock_levels.h"
 #include "process_state.h"
@@ -16,9 +17,9 @@ namespace {
 
 using snag_test::link_front;
 
-constexpr error_code demo = snag_internal::base_of_name("demo");
+using snag_test::demo;
 
-const char *const demo_texts[] = {"zero", "one", "two"};
+using snag_test::demo_texts;
 const char *const other_texts[] = {"other zero", "other one"};
 
 std::vector<const error_table *> dynamic_tables() {

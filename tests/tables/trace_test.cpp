@@ -6,6 +6,7 @@
 // where it does not belong.
 #include "child_process.h"
 #include "codes.h"
+#include "demo_table.h"
 #include "lines.h"
 #include "pseudo_terminal.h"
 #include "read_all.h"
@@ -35,9 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr error_code demo = snag_internal::base_of_name("demo");
+using snag_test::demo;
 constexpr error_code init = snag_internal::base_of_name("init");
-const char *const demo_texts[] = {"zero", "one", "two"};
+using snag_test::demo_texts;
 const char *const other_texts[] = {"other zero"};
 
 constexpr char added_format[] = "add_error_table: %s (0x%p)\n";
