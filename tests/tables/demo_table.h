@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The table "demo" that the tests of registration, lookup and the trace
-// register, named once.
+// The table "demo" that the tests of registration, lookup, the trace and
+// unloading register, named once.
 #pragma once
 
 #include "codes.h"

@@ -5,6 +5,7 @@
 // trace on, it leaves no descriptor behind. This program does not link the
 // library.
 #include "codes.h"
+#include "demo_table.h"
 
 #include <snag.h>
 
@@ -28,7 +29,7 @@ using error_message_proc = const char *(*)(error_code);
 using error_table_name_proc = const char *(*)(error_code);
 using registration_proc = error_code (*)(const error_table *);
 
-constexpr error_code demo = snag_internal::base_of_name("demo");
+using snag_test::demo;
 
 struct thread_texts {
     const char *fallback = nullptr;
