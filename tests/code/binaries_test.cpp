@@ -28,18 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using snag_code_test::background_program;
-using snag_code_test::binaries;
 using snag_code_test::codes_of;
-using snag_code_test::disk_base;
-using snag_code_test::disk_errors;
 using snag_code_test::env;
 using snag_code_test::joined;
-using snag_code_test::plug_base;
-using snag_code_test::plugin_errors;
 using snag_code_test::run_code;
-using snag_code_test::stripped_program;
 
 #ifdef SNAG_CODE_READS_BINARIES
+
+using snag_code_test::binaries;
+using snag_code_test::disk_base;
+using snag_code_test::disk_errors;
+using snag_code_test::plug_base;
+using snag_code_test::plugin_errors;
+using snag_code_test::stripped_program;
 
 constexpr int disk_entries = 14;
 constexpr int plug_entries = 2;

@@ -16,11 +16,13 @@ namespace snag_code_test {
 
 inline const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 inline const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-inline const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
 // Descriptions of tables that share an identity.
 inline const std::string shared = SNAG_CODE_FIXTURES "/shared";
+#ifdef SNAG_CODE_READS_BINARIES
+inline const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
 inline const std::filesystem::path binaries = SNAG_CODE_BINARIES;
 inline const std::string stripped_program = SNAG_CODE_BINARIES "/program.stripped";
+#endif
 
 inline constexpr error_code copy_base = snag_internal::base_of_name("copy");
 inline constexpr error_code disk_base = snag_internal::base_of_name("disk");
