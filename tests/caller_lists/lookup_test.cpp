@@ -2,6 +2,7 @@
 #include "codes.h"
 #include "owned_list.h"
 #include "process_state.h"
+#include "small_texts.h"
 
 #include <snag.h>
 
@@ -19,8 +20,8 @@ using snag_test::owned_list;
 constexpr error_code max_code = std::numeric_limits<error_code>::max();
 constexpr error_code min_code = std::numeric_limits<error_code>::min();
 
-const char *const a_texts[] = {"a0", "a1", "a2"};
-const char *const b_texts[] = {"b0", "b1", "b2", "b3", "b4"};
+using snag_test::a_texts;
+using snag_test::b_texts;
 const char *const negative_texts[] = {"n0", "n1", "n2", "n3", "n4"};
 
 struct lookup_case {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "failing_malloc.h"
 #include "owned_list.h"
+#include "small_texts.h"
 
 #include <snag.h>
 
@@ -10,8 +11,8 @@ namespace {
 
 using snag_test::owned_list;
 
-const char *const a_texts[] = {"a0", "a1", "a2"};
-const char *const b_texts[] = {"b0", "b1", "b2", "b3", "b4"};
+using snag_test::a_texts;
+using snag_test::b_texts;
 const char *const c_texts[] = {"c0"};
 
 TEST(ListUpkeep, AppendsCombinedNodesInTheOrderAdded) {

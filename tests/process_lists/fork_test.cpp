@@ -25,10 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 using snag_test::busy_threads;
 
-const char *const static_texts[] = {"static zero", "static one"};
+const char *const forked_static_texts[] = {"static zero", "static one"};
 const char *const shared_texts[] = {"shared zero", "shared one"};
 const char *const own_texts[] = {"own zero", "own one"};
-constexpr error_code static_base = snag_internal::base_of_name("disk");
+constexpr error_code forked_static_base = snag_internal::base_of_name("disk");
 constexpr error_code shared_base = 0x12300;
 constexpr error_code child_base = 0x45600;
 
@@ -107,7 +107,7 @@ int in_child(Body body, child_ending ending = child_ending::exit) {
 // Everything a child does with the library: both lists, a registration and
 // its removal, and the lock taken twice and given up level by level.
 int use_the_library() {
-    if (error_message(static_base + 1) != static_texts[1]) {
+    if (error_message(forked_static_base + 1) != forked_static_texts[1]) {
         return static_lookup_failed;
     }
     if (error_message(shared_base + 1) != shared_texts[1]) {
@@ -141,20 +141,20 @@ class Fork : public ::testing::Test {
     void TearDown() override { EXPECT_EQ(remove_error_table(&shared_), 0); }
 
     snag_test::process_state saved_;
-    const error_table static_table_{static_texts, static_base, 2};
+    const error_table static_table_{forked_static_texts, forked_static_base, 2};
     et_list static_node_{nullptr, &static_table_};
     const error_table shared_{shared_texts, shared_base, 2};
 };
 
 TEST_F(Fork, ChildrenOfBusyThreadsUseTheLibrary) {
     static const char *const thread_texts[] = {"thread zero", "thread one"};
-    const error_table stand_in{thread_texts, static_base, 2};
+    const error_table stand_in{thread_texts, forked_static_base, 2};
     // Threads 0..3 look codes up, 4..5 register and remove tables of their
     // own, 6..7 hold the lock, twice over, and take the static list apart
     // meanwhile; a child that saw it so would fail its lookup.
     busy_threads busy(8, [&](int thread) {
         if (thread < 4) {
-            return error_message(static_base + 1) == static_texts[1] &&
+            return error_message(forked_static_base + 1) == forked_static_texts[1] &&
                    error_message(shared_base) == shared_texts[0];
         }
         if (thread < 6) {
@@ -163,7 +163,7 @@ TEST_F(Fork, ChildrenOfBusyThreadsUseTheLibrary) {
         }
         bool good = et_list_lock() == 0 && et_list_lock() == 0;
         static_node_.table = &stand_in;
-        good = good && error_message(static_base + 1) == thread_texts[1];
+        good = good && error_message(forked_static_base + 1) == thread_texts[1];
         static_node_.table = &static_table_;
         return et_list_unlock() == 0 && et_list_unlock() == 0 && good;
     });
@@ -207,7 +207,7 @@ TEST_F(Fork, ChildrenOfReadersTakeTheLockAtOnce) {
             if (thread < holder_count) {
                 return et_list_lock() == 0 && et_list_unlock() == 0;
             }
-            return error_message(static_base + 1) == static_texts[1];
+            return error_message(forked_static_base + 1) == forked_static_texts[1];
         },
         snag_test::busy_priority::lowest);
     int hung = 0;
@@ -232,7 +232,7 @@ TEST_F(Fork, ForkersHoldGoesOnInTheChild) {
     ASSERT_EQ(et_list_lock(), 0);
     const int status = in_child([]() -> int {
         // Still the holder: the library reads and registers directly.
-        if (error_message(static_base) != static_texts[0]) {
+        if (error_message(forked_static_base) != forked_static_texts[0]) {
             return static_lookup_failed;
         }
         if (snag_test::release_every_level() != 2) {

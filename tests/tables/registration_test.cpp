@@ -20,7 +20,7 @@ using snag_test::link_front;
 using snag_test::demo;
 
 using snag_test::demo_texts;
-const char *const other_texts[] = {"other zero", "other one"};
+const char *const second_texts[] = {"other zero", "other one"};
 
 std::vector<const error_table *> dynamic_tables() {
     std::vector<const error_table *> tables;
@@ -52,12 +52,12 @@ class Registration : public ::testing::Test {
 
 TEST_F(Registration, NewestTableComesFirst) {
     const error_table &first = keep({demo_texts, demo, 3});
-    const error_table &second = keep({other_texts, 256, 2});
+    const error_table &second = keep({second_texts, 256, 2});
     ASSERT_EQ(add_error_table(&first), 0);
     ASSERT_EQ(add_error_table(&second), 0);
     EXPECT_EQ(dynamic_tables(), (std::vector<const error_table *>{&second, &first}));
     EXPECT_EQ(error_message(demo + 2), demo_texts[2]);
-    EXPECT_EQ(error_message(256 + 1), other_texts[1]);
+    EXPECT_EQ(error_message(256 + 1), second_texts[1]);
 }
 
 TEST_F(Registration, SameRecordTwiceMakesTwoNodes) {
@@ -75,14 +75,14 @@ TEST_F(Registration, SameRecordTwiceMakesTwoNodes) {
 }
 
 TEST_F(Registration, RemovalTakesTheNewestNodeWithTheSameBase) {
-    const error_table &older = keep({other_texts, demo, 2});
+    const error_table &older = keep({second_texts, demo, 2});
     const error_table &newer = keep({demo_texts, demo, 3});
     const error_table lookalike{nullptr, demo, 0}; // only its base counts
     ASSERT_EQ(add_error_table(&older), 0);
     ASSERT_EQ(add_error_table(&newer), 0);
     EXPECT_EQ(remove_error_table(&lookalike), 0);
     EXPECT_EQ(dynamic_tables(), std::vector<const error_table *>{&older});
-    EXPECT_EQ(error_message(demo + 1), other_texts[1]);
+    EXPECT_EQ(error_message(demo + 1), second_texts[1]);
 }
 
 TEST_F(Registration, RemovalUnlinksFromAnyPosition) {
@@ -97,7 +97,7 @@ TEST_F(Registration, RemovalUnlinksFromAnyPosition) {
                 rest.insert(rest.begin(), table);
             }
         }
-        const error_table lookalike{other_texts, gone->base, 2};
+        const error_table lookalike{second_texts, gone->base, 2};
         EXPECT_EQ(remove_error_table(&lookalike), 0) << "base " << gone->base;
         EXPECT_EQ(dynamic_tables(), rest) << "base " << gone->base;
         remove_all();
@@ -135,9 +135,9 @@ TEST_F(Registration, InitErrorTableKeepsATableOfItsOwn) {
     EXPECT_EQ(_et_dynamic_list->next, nullptr);
     EXPECT_EQ(error_message(demo + 2), demo_texts[2]);
 
-    const error_table &other = keep({other_texts, 256, 2});
+    const error_table &other = keep({second_texts, 256, 2});
     ASSERT_EQ(add_error_table(&other), 0);
-    ASSERT_EQ(init_error_table(other_texts, 512, 2), 0);
+    ASSERT_EQ(init_error_table(second_texts, 512, 2), 0);
     EXPECT_EQ(dynamic_tables().size(), 3u);
     EXPECT_EQ(_et_dynamic_list->table->base, 512);
 }
@@ -164,7 +164,7 @@ TEST_F(Registration, InitErrorTableTakesANegativeCountThatNeverAnswers) {
 }
 
 TEST_F(Registration, InitErrorTableIsRemovedByAnyRecordOfItsBase) {
-    const error_table lookalike{other_texts, demo, 2};
+    const error_table lookalike{second_texts, demo, 2};
     ASSERT_EQ(init_error_table(demo_texts, demo, 3), 0);
     EXPECT_EQ(remove_error_table(&lookalike), 0);
     EXPECT_EQ(_et_dynamic_list, nullptr);
@@ -177,7 +177,7 @@ TEST_F(Registration, InitErrorTableIsRemovedByAnyRecordOfItsBase) {
 
 TEST_F(Registration, AddToErrorTableLeavesTheCallersNodeAlone) {
     const error_table &table = keep({demo_texts, demo, 3});
-    const error_table &other = keep({other_texts, 256, 2});
+    const error_table &other = keep({second_texts, 256, 2});
     et_list node{nullptr, &table};
     ASSERT_EQ(add_to_error_table(&node), 0);
     EXPECT_EQ(dynamic_tables(), std::vector<const error_table *>{&table});
@@ -191,7 +191,7 @@ TEST_F(Registration, AddToErrorTableLeavesTheCallersNodeAlone) {
 
 TEST_F(Registration, FailedAllocationChangesNothing) {
     const error_table &existing = keep({demo_texts, demo, 3});
-    const error_table table{other_texts, 256, 2};
+    const error_table table{second_texts, 256, 2};
     et_list node{nullptr, &table};
     ASSERT_EQ(add_error_table(&existing), 0);
     et_list *const head = _et_dynamic_list;
@@ -202,7 +202,7 @@ TEST_F(Registration, FailedAllocationChangesNothing) {
         const snag_test::failing_allocations no_memory;
         added = add_error_table(&table);
         added_node = add_to_error_table(&node);
-        initialised = init_error_table(other_texts, 256, 2);
+        initialised = init_error_table(second_texts, 256, 2);
         nothing_to_do = init_error_table(nullptr, 256, 2);
     }
     EXPECT_EQ(added, ENOMEM);
@@ -264,7 +264,7 @@ TEST_F(Registration, WorksInsideTheCallersBracketAndReleasesItsOwn) {
     ASSERT_EQ(et_list_lock(), 0);
     EXPECT_EQ(add_error_table(&table), 0);
     EXPECT_EQ(add_to_error_table(&node), 0);
-    EXPECT_EQ(init_error_table(other_texts, 256, 2), 0);
+    EXPECT_EQ(init_error_table(second_texts, 256, 2), 0);
     EXPECT_EQ(remove_error_table(&table), 0);
     EXPECT_EQ(remove_error_table(&table), 0);
     EXPECT_EQ(remove_error_table(&table), ENOENT);

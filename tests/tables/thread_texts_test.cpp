@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int thread_count = 8;
+constexpr int worker_count = 8;
 constexpr std::string_view alphabet = snag_internal::name_alphabet;
 
 // A table part of thread t that no table covers, and what its codes and
@@ -46,12 +46,12 @@ error_code own_part(int thread) {
                                        alphabet[static_cast<std::size_t>(thread)]);
 }
 
-// Runs body(t) on thread_count threads at once.
+// Runs body(t) on worker_count threads at once.
 template <typename Body>
 void on_threads_at_once(Body body) {
-    std::latch start(thread_count);
+    std::latch start(worker_count);
     std::vector<std::thread> threads;
-    for (int thread = 0; thread < thread_count; ++thread) {
+    for (int thread = 0; thread < worker_count; ++thread) {
         threads.emplace_back([&start, &body, thread] {
             start.arrive_and_wait();
             body(thread);
@@ -92,11 +92,11 @@ const char *marking_translator(const char *text) {
     last_called = N;
     return text;
 }
-static_assert(thread_count == 8, "one procedure of each kind for each thread");
-constexpr std::array<reporter_proc, thread_count> reporters = {
+static_assert(worker_count == 8, "one procedure of each kind for each thread");
+constexpr std::array<reporter_proc, worker_count> reporters = {
     quiet_reporter<0>, quiet_reporter<1>, quiet_reporter<2>, quiet_reporter<3>,
     quiet_reporter<4>, quiet_reporter<5>, quiet_reporter<6>, quiet_reporter<7>};
-constexpr std::array<translator_proc, thread_count> translators = {
+constexpr std::array<translator_proc, worker_count> translators = {
     marking_translator<0>, marking_translator<1>, marking_translator<2>, marking_translator<3>,
     marking_translator<4>, marking_translator<5>, marking_translator<6>, marking_translator<7>};
 
@@ -104,11 +104,11 @@ constexpr std::array<translator_proc, thread_count> translators = {
 // installation is handed back exactly once: by the swap that replaced it,
 // or, for the last one, by the swap that restores the slot.
 template <typename Proc>
-void expect_each_value_returned_once(Proc (*swap)(Proc), const std::array<Proc, thread_count> &own,
+void expect_each_value_returned_once(Proc (*swap)(Proc), const std::array<Proc, worker_count> &own,
                                      Proc at_rest) {
     constexpr int swaps = 20000;
     const Proc before = swap(at_rest);
-    std::vector<std::map<Proc, long>> returned(thread_count);
+    std::vector<std::map<Proc, long>> returned(worker_count);
     on_threads_at_once([&](int thread) {
         const Proc mine = own[static_cast<std::size_t>(thread)];
         for (int i = 0; i < swaps; ++i) {
@@ -144,14 +144,14 @@ TEST(ThreadSlots, EveryTranslatorSwapReturnsWhatItReplaced) {
 // The mixed workload: every thread asks for fallback texts and names of its
 // own, looks up a registered code, and reports, while some threads swap the
 // translator and others the hook.
-const char *const shared_texts[] = {"shared zero", "shared one"};
+const char *const mixed_texts[] = {"shared zero", "shared one"};
 const char *const translated_texts[] = {"geteilt null", "geteilt eins"};
-constexpr error_code shared_base = snag_internal::base_of_name("__");
-constexpr int shared_count = 2;
+constexpr error_code mixed_base = snag_internal::base_of_name("__");
+constexpr int mixed_count = 2;
 
 const char *translate_shared(const char *text) {
-    for (int i = 0; i < shared_count; ++i) {
-        if (text == shared_texts[i]) {
+    for (int i = 0; i < mixed_count; ++i) {
+        if (text == mixed_texts[i]) {
             return translated_texts[i];
         }
     }
@@ -171,7 +171,7 @@ void checking_reporter(const char *origin, error_code code, const char *format, 
     last_called = N;
     char detail[64];
     std::vsnprintf(detail, sizeof detail, format, args);
-    const bool whole = code - shared_base >= 0 && code - shared_base < shared_count &&
+    const bool whole = code - mixed_base >= 0 && code - mixed_base < mixed_count &&
                        std::strcmp(detail, origin) == 0;
     ++(whole ? delivered : misdelivered);
 }
@@ -196,9 +196,9 @@ void one_round(int thread, int round, thread_tally &tally) {
     check(fallback == fallback_text);
     check(name == name_text);
 
-    const int entry = round % shared_count;
-    const char *text = error_message(shared_base + entry);
-    check(text == shared_texts[entry] || text == translated_texts[entry]);
+    const int entry = round % mixed_count;
+    const char *text = error_message(mixed_base + entry);
+    check(text == mixed_texts[entry] || text == translated_texts[entry]);
 
     constexpr std::size_t kinds = std::size(workload_reporters);
     const auto pick = static_cast<std::size_t>(round) % kinds;
@@ -220,7 +220,7 @@ void one_round(int thread, int round, thread_tally &tally) {
     }
     }
     const std::string origin = "thread " + std::to_string(thread);
-    snag(origin.c_str(), shared_base + round % shared_count, "%s", origin.c_str());
+    snag(origin.c_str(), mixed_base + round % mixed_count, "%s", origin.c_str());
     ++tally.reports;
 
     // Whatever the other threads did meanwhile, this thread's texts stand.
@@ -231,14 +231,14 @@ void one_round(int thread, int round, thread_tally &tally) {
 
 TEST(ThreadTexts, MixedWorkloadSeesNoWrongText) {
     const snag_test::process_state saved;
-    const error_table shared{shared_texts, shared_base, shared_count};
+    const error_table shared{mixed_texts, mixed_base, mixed_count};
     ASSERT_EQ(add_error_table(&shared), 0);
     const reporter_proc before = set_snag_hook(workload_reporters[0]);
     delivered = 0;
     misdelivered = 0;
 
     constexpr int rounds = 3000;
-    std::vector<thread_tally> tallies(thread_count);
+    std::vector<thread_tally> tallies(worker_count);
     on_threads_at_once([&tallies](int thread) {
         thread_tally &tally = tallies[static_cast<std::size_t>(thread)];
         for (int round = 0; round < rounds; ++round) {
@@ -249,7 +249,7 @@ TEST(ThreadTexts, MixedWorkloadSeesNoWrongText) {
     set_snag_hook(before);
     EXPECT_EQ(remove_error_table(&shared), 0);
     long reports = 0;
-    for (int thread = 0; thread < thread_count; ++thread) {
+    for (int thread = 0; thread < worker_count; ++thread) {
         const thread_tally &tally = tallies[static_cast<std::size_t>(thread)];
         EXPECT_EQ(tally.rounds, rounds) << "thread " << thread;
         EXPECT_EQ(tally.wrong, 0) << "thread " << thread;

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 using snag_test::demo;
 constexpr error_code init = snag_internal::base_of_name("init");
 using snag_test::demo_texts;
-const char *const other_texts[] = {"other zero"};
+const char *const single_texts[] = {"other zero"};
 
 constexpr char added_format[] = "add_error_table: %s (0x%p)\n";
 constexpr char removed_format[] = "remove_error_table: %s (0x%p)\n";
@@ -83,13 +83,13 @@ void expect_trace(const std::string &text) {
 // what the trace should hold. init_error_table, in the middle, writes nothing.
 std::string register_and_remove() {
     const error_table demo_table{demo_texts, demo, 3};
-    const error_table demo_lookalike{other_texts, demo, 1};
+    const error_table demo_lookalike{single_texts, demo, 1};
     const error_table a_table{demo_texts, 256, 3};
     et_list a_node{nullptr, &a_table};
 
     EXPECT_EQ(add_error_table(&demo_table), 0);
     EXPECT_EQ(add_to_error_table(&a_node), 0);
-    EXPECT_EQ(init_error_table(other_texts, init, 1), 0);
+    EXPECT_EQ(init_error_table(single_texts, init, 1), 0);
     const error_table *const embedded = _et_dynamic_list->table;
     EXPECT_EQ(remove_error_table(&demo_lookalike), 0);
     EXPECT_EQ(remove_error_table(&demo_lookalike), ENOENT);
@@ -164,7 +164,7 @@ TEST(TraceChild, DISABLED_ChangesTheEnvironmentAfterFirstUse) {
 // init_error_table is the first call and must not read the environment yet.
 TEST(TraceChild, DISABLED_InitErrorTableFirst) {
     const error_table lookalike{demo_texts, demo, 3};
-    EXPECT_EQ(init_error_table(other_texts, demo, 1), 0);
+    EXPECT_EQ(init_error_table(single_texts, demo, 1), 0);
     ASSERT_EQ(setenv("SNAG_DEBUG", "1", 1), 0);
     ASSERT_EQ(setenv("SNAG_DEBUG_FILE", (child_directory() / "later").c_str(), 1), 0);
     EXPECT_EQ(remove_error_table(&lookalike), 0);
