@@ -120,8 +120,6 @@ std::vector<line_case> line_cases() {
 
 TEST(SnagCodeAnnotate, ExplainsCodesWhereTheyStandAndCopiesTheRest) {
     const snag_test::scratch_dir scratch;
-    std::string all_in;
-    std::string all_out;
     for (const line_case &c : line_cases()) {
         SCOPED_TRACE(c.what);
         write_file(scratch.file("log"), c.in);
@@ -129,12 +127,21 @@ TEST(SnagCodeAnnotate, ExplainsCodesWhereTheyStandAndCopiesTheRest) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// Every whole line of the cases in one input, from standard input as from
+// files, one after the other.
+TEST(SnagCodeAnnotate, ExplainsEveryLineOfOneInput) {
+    const snag_test::scratch_dir scratch;
+    std::string all_in;
+    std::string all_out;
+    for (const line_case &c : line_cases()) {
         if (!c.in.empty() && c.in.back() == '\n') {
             all_in += c.in;
             all_out += c.out;
         }
     }
-    // All of them in one input, from standard input, as from a file.
     write_file(scratch.file("all"), all_in);
     snag_test::child_options from_file;
     const std::string all_path = scratch.file("all");
@@ -155,6 +162,7 @@ TEST(SnagCodeAnnotate, ExplainsCodesWhereTheyStandAndCopiesTheRest) {
         EXPECT_EQ(run.out, all_out);
     }
     const auto twice = run_code(annotating({"--annotate", all_path, all_path}));
+    EXPECT_EQ(twice.status, 0) << twice.err;
     EXPECT_EQ(twice.out, all_out + all_out);
 }
 

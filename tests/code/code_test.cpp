@@ -96,6 +96,20 @@ TEST(SnagCode, ExplainsEveryKindOfCode) {
     }
 }
 
+// The same codes in one run: the same lines, in the order given.
+TEST(SnagCode, ExplainsEveryKindOfCodeInOneRun) {
+    std::vector<std::string> arguments = {"-f", copy_errors, "-f", disk_errors};
+    std::string expected;
+    for (const code_case &c : code_cases()) {
+        arguments.push_back(c.argument);
+        expected += c.expected + "\n";
+    }
+    const auto run = run_code(arguments);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected);
+}
+
 // One line per code in the order given; one unexplained code makes it 1.
 TEST(SnagCode, PrintsALinePerCode) {
     const auto all_known = run_code({"-f", copy_errors, "2", std::to_string(copy_base)});
