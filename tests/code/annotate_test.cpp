@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "json.h"
 #include "pseudo_terminal.h"
+#include "read_all.h"
 #include "scratch_dir.h"
 
 #include <snag.h>
@@ -19,11 +20,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -174,13 +172,13 @@ TEST(SnagCodeAnnotate, ExplainsASharedIdentityThroughEachTable) {
     const std::string jcu9_two = std::to_string(snag_internal::base_of_name("JCu9") + 1);
     const std::string cu9 = std::to_string(snag_internal::base_of_name("Cu9"));
     write_file(scratch.file("log"), jcu9 + " " + jcu9_two + " " + cu9 + "\n");
-    const auto run = run_code({"-f", shared + "/JCu9.errors", "-f", shared + "/Cu9.errors",
-                               "--annotate", scratch.file("log")});
+    const auto run =
+        run_code({"-f", jcu9_errors, "-f", cu9_errors, "--annotate", scratch.file("log")});
     EXPECT_EQ(run.status, 0);
-    const std::string both = " [JCu9 J_ONE: one of JCu9 (" + shared +
-                             "/JCu9.errors) | Cu9 U_ONE: one of Cu9 (" + shared + "/Cu9.errors)]";
-    EXPECT_EQ(run.out, jcu9 + both + " " + jcu9_two + " [JCu9 J_TWO: two of JCu9 (" + shared +
-                           "/JCu9.errors)] " + cu9 + both + "\n");
+    const std::string both = " [JCu9 J_ONE: one of JCu9 (" + jcu9_errors +
+                             ") | Cu9 U_ONE: one of Cu9 (" + cu9_errors + ")]";
+    EXPECT_EQ(run.out, jcu9 + both + " " + jcu9_two + " [JCu9 J_TWO: two of JCu9 (" + jcu9_errors +
+                           ")] " + cu9 + both + "\n");
     // The warning that the library cannot tell them apart, as for codes.
     EXPECT_NE(run.err.find("share the identity"), std::string::npos) << run.err;
 }
@@ -250,24 +248,8 @@ class live_filter {
 
     // What it wrote since the last call, once that is at least length bytes;
     // less when it writes nothing more for patience milliseconds, or ends.
-    std::string read_at_least(std::size_t length, int patience = 30000) {
-        std::string text;
-        while (text.size() < length) {
-            pollfd ready{output_, POLLIN, 0};
-            if (poll(&ready, 1, patience) <= 0) {
-                break;
-            }
-            char chunk[4096];
-            const ssize_t got = read(output_, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break; // the end, or EIO once no process has the terminal open
-            }
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-        return text;
+    std::string read_at_least(std::size_t length, int patience = 30000) const {
+        return snag_test::read_at_least(output_, length, patience);
     }
 
     // The rest of its output, and its exit status.
@@ -375,11 +357,9 @@ TEST(SnagCodeAnnotate, WritesAJsonObjectPerCodeFound) {
     write_file(log, "start " + copy_full + " 2\r\n" + std::string("\0x\xff ", 4) + zlog_negative +
                         "\n\n" + long_line + " 0x769AB301\n" + std::to_string(jcu9) + " " +
                         std::to_string(jcu9 + 1) + " " + std::to_string(copy_base + 2));
-    const std::vector<std::string> sources = {"-f", copy_errors,
-                                              "-f", zlog_errors,
-                                              "-f", shared + "/JCu9.errors",
-                                              "-f", shared + "/CCu9.errors",
-                                              "-f", shared + "/Cu9.errors"};
+    const std::vector<std::string> sources = {"-f", copy_errors, "-f", zlog_errors,
+                                              "-f", jcu9_errors, "-f", ccu9_errors,
+                                              "-f", cu9_errors};
     std::vector<std::string> arguments = sources;
     arguments.insert(arguments.end(), {"--json", "--annotate", log});
     const auto run = run_code(arguments);
@@ -469,9 +449,9 @@ TEST(SnagCodeAnnotate, SaysWhatItCouldNotReadOrWrite) {
     EXPECT_EQ(no_description.out, "");
 }
 
-// The most memory that snag-code --annotate took, in kilobytes, with input
-// as its standard input; its output goes to output.
-long peak_kilobytes(const std::string &input, const std::string &output, int &status) {
+// snag-code --annotate run with input as its standard input and its output
+// going to output, with its peak memory.
+snag_test::child_end annotated(const std::string &input, const std::string &output) {
     snag_test::child_options options;
     options.environment = {"SNAG_ERRORS_PATH"};
     options.before_exec = [&input, &output] {
@@ -482,14 +462,8 @@ long peak_kilobytes(const std::string &input, const std::string &output, int &st
         }
         alarm(60);
     };
-    const pid_t pid =
-        snag_test::spawn(snag_test::tool_command(SNAG_CODE), annotating({"--annotate"}), options);
-    rusage usage{};
-    int wait_status = 0;
-    while (wait4(pid, &wait_status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    return usage.ru_maxrss;
+    return snag_test::wait_measured(
+        snag_test::spawn(snag_test::tool_command(SNAG_CODE), annotating({"--annotate"}), options));
 }
 
 // A line of 16 MB without a line end passes through in the memory that a
@@ -513,13 +487,13 @@ TEST(SnagCodeAnnotate, PassesALongLineInConstantMemory) {
     }
     // The child starts as a copy of this process: the copy must not hold the
     // line either, since its peak counts as the child's.
-    int status = -1;
-    const long short_peak = peak_kilobytes(scratch.file("short"), scratch.file("out"), status);
-    EXPECT_EQ(status, 0);
-    const long long_peak = peak_kilobytes(scratch.file("long"), scratch.file("out"), status);
-    EXPECT_EQ(status, 0);
-    EXPECT_LT(long_peak - short_peak, most_growth_kilobytes)
-        << "short line: " << short_peak << " kB, long line: " << long_peak << " kB";
+    const auto short_line = annotated(scratch.file("short"), scratch.file("out"));
+    EXPECT_EQ(short_line.status, 0);
+    const auto long_line = annotated(scratch.file("long"), scratch.file("out"));
+    EXPECT_EQ(long_line.status, 0);
+    EXPECT_LT(long_line.peak_kib - short_line.peak_kib, most_growth_kilobytes)
+        << "short line: " << short_line.peak_kib << " KiB, long line: " << long_line.peak_kib
+        << " KiB";
     EXPECT_TRUE(snag_test::contents_of(scratch.file("out")) == line().second);
 }
 

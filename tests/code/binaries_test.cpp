@@ -138,11 +138,12 @@ TEST(SnagCodeBinaries, ReadsAArch64BinariesOfEitherByteOrder) {
 TEST(SnagCodeBinaries, TakesTheProcessDescriptionBeforeADifferentFile) {
     background_program program(stripped_program, {});
     ASSERT_TRUE(program.ready());
-    const std::string other = SNAG_CODE_FIXTURES "/other/disk.errors";
-    const auto run = run_code({"-f", other, "--pid", program.pid(), std::to_string(disk_base)});
+    const auto run =
+        run_code({"-f", other_disk_errors, "--pid", program.pid(), std::to_string(disk_base)});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full\n");
-    EXPECT_NE(run.err.find("warning: " + other + " describes table disk"), std::string::npos)
+    EXPECT_NE(run.err.find("warning: " + other_disk_errors + " describes table disk"),
+              std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("differently from " + stripped_program + "; it is ignored"),
               std::string::npos)

@@ -33,8 +33,6 @@ using namespace snag_code_test;
 using snag_test::text_of;
 using snag_test::write_file;
 
-const std::string fixtures = SNAG_CODE_FIXTURES;
-
 struct code_case {
     const char *what;
     std::string argument;
@@ -195,8 +193,8 @@ TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
     const std::string code = std::to_string(disk_base);
     const std::string ours = line(disk_base, "disk", 0, "DISK_FULL", "Disk full");
     const std::string theirs = line(disk_base, "disk", 0, "OTHER_FULL", "Other full");
-    const std::string warning_of_other = "snag-code: warning: " + fixtures +
-                                         "/other/disk.errors describes table disk (0x7A3B6500) "
+    const std::string warning_of_other = "snag-code: warning: " + other_disk_errors +
+                                         " describes table disk (0x7A3B6500) "
                                          "differently from " +
                                          disk_errors + "; it is ignored\n";
     const struct {
@@ -207,26 +205,26 @@ TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
         std::string err;
     } cases[] = {
         {"file, then folder",
-         {"-f", disk_errors, "-d", fixtures + "/other", code},
+         {"-f", disk_errors, "-d", other_dir, code},
          {},
          ours,
          warning_of_other},
         {"folder, then file",
-         {"-d", fixtures + "/other", "-f", disk_errors, code},
+         {"-d", other_dir, "-f", disk_errors, code},
          {},
          theirs,
          "snag-code: warning: " + disk_errors +
              " describes table disk (0x7A3B6500) differently "
              "from " +
-             fixtures + "/other/disk.errors; it is ignored\n"},
+             other_disk_errors + "; it is ignored\n"},
         {"command line before the path",
          {"-f", disk_errors, code},
-         {"SNAG_ERRORS_PATH=::" + fixtures + "/missing:" + fixtures + "/other"},
+         {"SNAG_ERRORS_PATH=::" + fixtures + "/missing:" + other_dir},
          ours,
          warning_of_other},
-        {"path alone", {code}, {"SNAG_ERRORS_PATH=" + fixtures + "/other"}, theirs, ""},
+        {"path alone", {code}, {"SNAG_ERRORS_PATH=" + other_dir}, theirs, ""},
         {"the same table twice, alike",
-         {"-f", copy_errors, "-d", fixtures + "/first", std::to_string(copy_base)},
+         {"-f", copy_errors, "-d", first_dir, std::to_string(copy_base)},
          {},
          line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full"),
          ""},
@@ -268,8 +266,7 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
          "snag-code: unknown option --" + std::string(58, 'v') + "..." + usage},
         {{"-f", fixtures + "/missing.errors", "2"},
          "snag-code: cannot read " + fixtures + "/missing.errors: No such file or directory\n"},
-        {{"-f", fixtures + "/first", "2"},
-         "snag-code: cannot read " + fixtures + "/first: Is a directory\n"},
+        {{"-f", first_dir, "2"}, "snag-code: cannot read " + first_dir + ": Is a directory\n"},
         {{"-d", fixtures + "/missing", "2"},
          "snag-code: cannot read " + fixtures + "/missing: No such file or directory\n"},
         {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
@@ -303,7 +300,7 @@ TEST(SnagCode, TakesOptionsAsOtherCommandsDo) {
         {copy, "-f", copy_errors, "-1"},
         {copy, "-1", "--file", copy_errors},
         {"-f", copy_errors, "--", copy, "-1"},
-        {"-d", fixtures + "/first", "--dir=" + fixtures + "/first", "--", copy, "-1"},
+        {"-d", first_dir, "--dir=" + first_dir, "--", copy, "-1"},
     };
     for (const auto &arguments : forms) {
         SCOPED_TRACE(arguments.front() + " " + arguments[1]);

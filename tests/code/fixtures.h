@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the tests of snag-code read, named once: the description files,
-// the folder of binaries built for them, and the bases of their tables.
+// the directory of binaries built for them, and the bases of their tables.
 #pragma once
 
 #include "code_run.h"
@@ -16,8 +16,18 @@ namespace snag_code_test {
 
 inline const std::string copy_errors = SNAG_CODE_EXAMPLES "/copy.errors";
 inline const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
+// The directory of the descriptions below and of the binaries' own.
+inline const std::string fixtures = SNAG_CODE_FIXTURES;
+// The table copy again, described alike.
+inline const std::string first_dir = SNAG_CODE_FIXTURES "/first";
+// The table disk again, described differently.
+inline const std::string other_dir = SNAG_CODE_FIXTURES "/other";
+inline const std::string other_disk_errors = SNAG_CODE_FIXTURES "/other/disk.errors";
 // Descriptions of tables that share an identity.
 inline const std::string shared = SNAG_CODE_FIXTURES "/shared";
+inline const std::string jcu9_errors = SNAG_CODE_FIXTURES "/shared/JCu9.errors";
+inline const std::string ccu9_errors = SNAG_CODE_FIXTURES "/shared/CCu9.errors";
+inline const std::string cu9_errors = SNAG_CODE_FIXTURES "/shared/Cu9.errors";
 #ifdef SNAG_CODE_READS_BINARIES
 inline const std::string plugin_errors = SNAG_CODE_PLUGIN_ERRORS;
 inline const std::filesystem::path binaries = SNAG_CODE_BINARIES;

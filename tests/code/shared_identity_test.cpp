@@ -28,9 +28,6 @@ namespace {
 
 using namespace snag_code_test;
 
-const std::string jcu9_file = shared + "/JCu9.errors";
-const std::string ccu9_file = shared + "/CCu9.errors";
-const std::string cu9_file = shared + "/Cu9.errors";
 const error_code jcu9 = snag_internal::base_of_name("JCu9");
 
 // With a table of base `first` registered and then one of base `last`,
@@ -140,11 +137,12 @@ std::string warning_of(const std::string &tables, const std::string &processes) 
            processes + "\n";
 }
 
-const std::string two_warning = warning_of("JCu9 (" + jcu9_file + ") and CCu9 (" + ccu9_file + ")",
-                                           "both, the one registered last answers for both");
-const std::string three_warning =
-    warning_of("CCu9 (" + ccu9_file + "), Cu9 (" + cu9_file + ") and JCu9 (" + jcu9_file + ")",
-               "several, the one registered last answers for all of them");
+const std::string two_warning =
+    warning_of("JCu9 (" + jcu9_errors + ") and CCu9 (" + ccu9_errors + ")",
+               "both, the one registered last answers for both");
+const std::string three_warning = warning_of(
+    "CCu9 (" + ccu9_errors + "), Cu9 (" + cu9_errors + ") and JCu9 (" + jcu9_errors + ")",
+    "several, the one registered last answers for all of them");
 
 // A code whose table no description describes, of a known identity: the
 // library would answer for it through the known tables, once per table.
@@ -168,55 +166,55 @@ TEST(SharedIdentity, ExplainsACodeThroughEveryTableOfItsIdentity) {
         std::string err;
     } cases[] = {
         {"two tables",
-         {"-f", jcu9_file, "-f", ccu9_file, std::to_string(jcu9)},
+         {"-f", jcu9_errors, "-f", ccu9_errors, std::to_string(jcu9)},
          0,
-         {line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file,
-          line(jcu9, "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_file},
+         {line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_errors,
+          line(jcu9, "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_errors},
          two_warning},
         {"an offset that one of them has",
-         {"-f", jcu9_file, "-f", ccu9_file, std::to_string(jcu9 + 1)},
+         {"-f", jcu9_errors, "-f", ccu9_errors, std::to_string(jcu9 + 1)},
          0,
-         {line(jcu9 + 1, "JCu9", 1, "J_TWO", "two of JCu9") + "\t" + jcu9_file,
-          line(jcu9 + 1, "CCu9", 1, "-", error_message(jcu9 + 1)) + "\t" + ccu9_file},
+         {line(jcu9 + 1, "JCu9", 1, "J_TWO", "two of JCu9") + "\t" + jcu9_errors,
+          line(jcu9 + 1, "CCu9", 1, "-", error_message(jcu9 + 1)) + "\t" + ccu9_errors},
          two_warning},
         {"an offset that none has",
-         {"-f", jcu9_file, "-f", ccu9_file, std::to_string(jcu9 + 2)},
+         {"-f", jcu9_errors, "-f", ccu9_errors, std::to_string(jcu9 + 2)},
          1,
-         {line(jcu9 + 2, "JCu9", 2, "-", error_message(jcu9 + 2)) + "\t" + jcu9_file,
-          line(jcu9 + 2, "CCu9", 2, "-", error_message(jcu9 + 2)) + "\t" + ccu9_file},
+         {line(jcu9 + 2, "JCu9", 2, "-", error_message(jcu9 + 2)) + "\t" + jcu9_errors,
+          line(jcu9 + 2, "CCu9", 2, "-", error_message(jcu9 + 2)) + "\t" + ccu9_errors},
          two_warning},
         {"three tables, and a code of another identity",
          {"-d", shared, std::to_string(jcu9), "2"},
          0,
-         {line(jcu9, "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_file,
-          line(jcu9, "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_file,
-          line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file,
+         {line(jcu9, "CCu9", 0, "C_ONE", "one of CCu9") + "\t" + ccu9_errors,
+          line(jcu9, "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_errors,
+          line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_errors,
           line(2, "errno", 2, "ENOENT", std::strerror(2))},
          three_warning},
         {"a table that no description describes",
-         {"-f", jcu9_file, std::to_string(ccu9)},
+         {"-f", jcu9_errors, std::to_string(ccu9)},
          0,
          {line(ccu9, "CCu9", 0, "J_ONE", "one of JCu9")},
-         borrowed_warning("table JCu9 (" + jcu9_file + ")", "JCu9")},
+         borrowed_warning("table JCu9 (" + jcu9_errors + ")", "JCu9")},
         {"a table that no description describes, beside two",
-         {"-f", jcu9_file, "-f", cu9_file, std::to_string(ccu9), std::to_string(ccu9 + 1)},
+         {"-f", jcu9_errors, "-f", cu9_errors, std::to_string(ccu9), std::to_string(ccu9 + 1)},
          0,
-         {line(ccu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file,
-          line(ccu9, "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_file,
-          line(ccu9 + 1, "JCu9", 1, "J_TWO", "two of JCu9") + "\t" + jcu9_file,
-          line(ccu9 + 1, "Cu9", 1, "-", error_message(ccu9 + 1)) + "\t" + cu9_file},
-         warning_of("JCu9 (" + jcu9_file + ") and Cu9 (" + cu9_file + ")",
+         {line(ccu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_errors,
+          line(ccu9, "Cu9", 0, "U_ONE", "one of Cu9") + "\t" + cu9_errors,
+          line(ccu9 + 1, "JCu9", 1, "J_TWO", "two of JCu9") + "\t" + jcu9_errors,
+          line(ccu9 + 1, "Cu9", 1, "-", error_message(ccu9 + 1)) + "\t" + cu9_errors},
+         warning_of("JCu9 (" + jcu9_errors + ") and Cu9 (" + cu9_errors + ")",
                     "both, the one registered last answers for both") +
-             borrowed_warning("tables JCu9 (" + jcu9_file + ") and Cu9 (" + cu9_file + ")",
+             borrowed_warning("tables JCu9 (" + jcu9_errors + ") and Cu9 (" + cu9_errors + ")",
                               "the one registered last")},
         {"search",
          {"-d", shared, "--search", "one of"},
          0,
          {line(snag_internal::base_of_name("CCu9"), "CCu9", 0, "C_ONE", "one of CCu9") + "\t" +
-              ccu9_file,
+              ccu9_errors,
           line(snag_internal::base_of_name("Cu9"), "Cu9", 0, "U_ONE", "one of Cu9") + "\t" +
-              cu9_file,
-          line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_file},
+              cu9_errors,
+          line(jcu9, "JCu9", 0, "J_ONE", "one of JCu9") + "\t" + jcu9_errors},
          three_warning},
     };
     for (const auto &c : cases) {
@@ -245,8 +243,9 @@ TEST(SharedIdentity, WritesTheTablesAndFilesAsJson) {
         std::string table;
         std::string name;
         std::string file;
-    } expected[] = {
-        {"CCu9", "C_ONE", ccu9_file}, {"Cu9", "U_ONE", cu9_file}, {"JCu9", "J_ONE", jcu9_file}};
+    } expected[] = {{"CCu9", "C_ONE", ccu9_errors},
+                    {"Cu9", "U_ONE", cu9_errors},
+                    {"JCu9", "J_ONE", jcu9_errors}};
     const auto code_lines = lines_of(codes.out);
     const auto check_lines = lines_of(check.out);
     ASSERT_EQ(code_lines.size(), std::size(expected));
@@ -273,10 +272,8 @@ TEST(SharedIdentity, WritesTheTablesAndFilesAsJson) {
 // for tables that share an identity: two descriptions of one table are no
 // such set, however they differ.
 TEST(SharedIdentity, CheckFailsForSharedIdentitiesAlone) {
-    const std::string fixtures = SNAG_CODE_FIXTURES;
-    const std::string disk_errors = SNAG_CODE_GOLDEN "/disk.errors";
-    const std::string listed = "0x3BFE00\tCCu9\t" + ccu9_file + "\n0x3BFE00\tCu9\t" + cu9_file +
-                               "\n0x3BFE00\tJCu9\t" + jcu9_file + "\n";
+    const std::string listed = "0x3BFE00\tCCu9\t" + ccu9_errors + "\n0x3BFE00\tCu9\t" + cu9_errors +
+                               "\n0x3BFE00\tJCu9\t" + jcu9_errors + "\n";
     const struct {
         const char *what;
         std::vector<std::string> arguments;
@@ -287,32 +284,27 @@ TEST(SharedIdentity, CheckFailsForSharedIdentitiesAlone) {
     } cases[] = {
         {"a folder", {"--check", "-d", shared}, {}, 1, listed, ""},
         {"files",
-         {"--check", "-f", ccu9_file, "-f", jcu9_file},
+         {"--check", "-f", ccu9_errors, "-f", jcu9_errors},
          {},
          1,
-         "0x3BFE00\tCCu9\t" + ccu9_file + "\n0x3BFE00\tJCu9\t" + jcu9_file + "\n",
+         "0x3BFE00\tCCu9\t" + ccu9_errors + "\n0x3BFE00\tJCu9\t" + jcu9_errors + "\n",
          ""},
         {"the path", {"--check"}, {"SNAG_ERRORS_PATH=" + shared}, 1, listed, ""},
         {"tables apart",
-         {"--check", "-f", SNAG_CODE_EXAMPLES "/copy.errors", "-f", disk_errors, "-f", jcu9_file},
+         {"--check", "-f", copy_errors, "-f", disk_errors, "-f", jcu9_errors},
          {},
          0,
          "",
          ""},
-        {"one table twice, alike",
-         {"--check", "-f", SNAG_CODE_EXAMPLES "/copy.errors", "-d", fixtures + "/first"},
-         {},
-         0,
-         "",
-         ""},
+        {"one table twice, alike", {"--check", "-f", copy_errors, "-d", first_dir}, {}, 0, "", ""},
         {"one table twice, differently",
-         {"--check", "-f", disk_errors, "-d", fixtures + "/other"},
+         {"--check", "-f", disk_errors, "-d", other_dir},
          {},
          0,
          "",
-         "snag-code: warning: " + fixtures +
-             "/other/disk.errors describes table disk (0x7A3B6500) differently from " +
-             disk_errors + "; it is ignored\n"},
+         "snag-code: warning: " + other_disk_errors +
+             " describes table disk (0x7A3B6500) differently from " + disk_errors +
+             "; it is ignored\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,10 +333,11 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
         std::string name;
         std::string err;
     } cases[] = {
-        {"ACu9", shares("CCu9", ccu9_file, "ACu9") + shares("Cu9", cu9_file, "ACu9") +
-                     shares("JCu9", jcu9_file, "ACu9")},
-        {"JCu9", shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") +
-                     "snag-code: warning: table JCu9 is described already in " + jcu9_file + "\n"},
+        {"ACu9", shares("CCu9", ccu9_errors, "ACu9") + shares("Cu9", cu9_errors, "ACu9") +
+                     shares("JCu9", jcu9_errors, "ACu9")},
+        {"JCu9", shares("CCu9", ccu9_errors, "JCu9") + shares("Cu9", cu9_errors, "JCu9") +
+                     "snag-code: warning: table JCu9 is described already in " + jcu9_errors +
+                     "\n"},
         {"JCu8", ""},
     };
     for (const auto &c : cases) {

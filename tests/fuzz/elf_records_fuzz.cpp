@@ -9,12 +9,13 @@
 #include "elf_records.h"
 #include "embedded_record.h"
 #include "fuzz_check.h"
+#include "memory_file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <string_view>
+#include <sys/types.h>
 
 namespace {
 
@@ -46,31 +47,11 @@ void check_record(std::string_view record) {
     }
 }
 
-// The file's descriptor, closed with the object.
-class memory_file {
-  public:
-    memory_file(const std::uint8_t *data, std::size_t size, off_t hole) {
-        fd_ = memfd_create("input", MFD_CLOEXEC);
-        FUZZ_CHECK(fd_ >= 0);
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t wrote = write(fd_, data + done, size - done);
-            FUZZ_CHECK(wrote > 0);
-            done += static_cast<std::size_t>(wrote);
-        }
-        FUZZ_CHECK(ftruncate(fd_, static_cast<off_t>(size) + hole) == 0);
-    }
-    ~memory_file() { close(fd_); }
-    memory_file(const memory_file &) = delete;
-    memory_file &operator=(const memory_file &) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_ = -1;
-};
-
 void read_with(const std::uint8_t *data, std::size_t size, off_t hole,
                const record_bounds &bounds) {
-    const memory_file file(data, size, hole);
+    const snag_test::memory_file file("input",
+                                      std::string_view(reinterpret_cast<const char *>(data), size),
+                                      static_cast<off_t>(size) + hole);
     std::uint64_t bytes = 0;
     bool answered = false;
     const record_sink sink{[&](std::string_view record) {

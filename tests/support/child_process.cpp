@@ -8,7 +8,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 extern char **environ;
@@ -64,6 +68,9 @@ pid_t spawn(const std::vector<std::string> &command, const std::vector<std::stri
     std::vector<char *> envp_pointers = pointers_to(envp);
 
     const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::system_error(errno, std::generic_category(), "fork for " + argv[0]);
+    }
     if (pid == 0) {
         if (options.before_exec) {
             options.before_exec();
@@ -78,14 +85,24 @@ std::vector<std::string> only_test(const std::string &test) {
     return {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"};
 }
 
-int wait_for(pid_t pid) {
+child_end wait_measured(pid_t pid) {
+    // waitpid and wait4 take 0 and below for "any child" of a group or of
+    // the test program, whose status would be another test's.
+    if (pid <= 0) {
+        throw std::invalid_argument("wait_for(" + std::to_string(pid) + "): no child's id");
+    }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
-            return -1;
+            return {-1, 0};
         }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
+}
+
+int wait_for(pid_t pid) {
+    return wait_measured(pid).status;
 }
 
 child_run run_captured(const std::vector<std::string> &command,

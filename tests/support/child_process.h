@@ -25,11 +25,24 @@ struct child_options {
 };
 
 // Starts `command` with `arguments` appended; returns the child's pid.
+// Throws std::system_error when fork fails.
 pid_t spawn(const std::vector<std::string> &command, const std::vector<std::string> &arguments,
             const child_options &options);
 
-// Waits for the child: its exit status, or 128 + the signal that ended it.
+// Waits for the child: its exit status, or 128 + the signal that ended it;
+// -1 when it cannot be waited for. Throws std::invalid_argument for a pid
+// of 0 or less, which is no one child's.
 int wait_for(pid_t pid);
+
+struct child_end {
+    int status; // as wait_for gives it
+    // The largest resident size, in KiB, of the child and of every process
+    // that it waited for.
+    long peak_kib;
+};
+
+// wait_for, with the child's peak memory.
+child_end wait_measured(pid_t pid);
 
 struct child_run {
     int status;

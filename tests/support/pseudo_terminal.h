@@ -4,10 +4,11 @@
 // own; what the child writes there is read back on the controller's side.
 #pragma once
 
-#include <cerrno>
+#include "read_all.h"
+
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -53,21 +54,9 @@ class pseudo_terminal {
     // its output processing, e.g. "\r\n" for "\n"), once every process that
     // had it open has closed it. Gives up after `patience` milliseconds
     // without news, in case the terminal was never opened.
-    std::string read_until_hangup(int patience = 10000) {
-        std::string text;
-        char chunk[4096];
-        for (;;) {
-            pollfd ready{controller_, POLLIN, 0};
-            if (poll(&ready, 1, patience) == 0) {
-                return text;
-            }
-            const ssize_t got = read(controller_, chunk, sizeof chunk);
-            if (got > 0) {
-                text.append(chunk, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
-                return text; // EIO: no process has the terminal open any more
-            }
-        }
+    std::string read_until_hangup(int patience = 10000) const {
+        // EIO ends it: no process has the terminal open any more.
+        return read_at_least(controller_, SIZE_MAX, patience);
     }
 
   private:

@@ -3,6 +3,7 @@
 // GoogleTest, so the fuzz targets link it too).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace snag_test {
@@ -13,5 +14,10 @@ namespace snag_test {
 // reads a pipe to its end once its writers are gone, or empties a
 // non-blocking pipe that a writer still holds.
 std::string read_all(int fd);
+
+// As read_all, but returns once it holds at least `length` bytes (it may
+// hold more), and gives up when fd has nothing for `patience` milliseconds
+// (a negative patience waits without end).
+std::string read_at_least(int fd, std::size_t length, int patience);
 
 } // namespace snag_test
