@@ -1,89 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The lock of the process lists: an exclusive side for the thread that holds
-// them, a shared side for lookups, and what fork() needs.
-//
-// Exclusive side. A plain C library mutex, statically initialised, and the
-// holder's depth in a thread-local counter. The depth says "I hold the
-// lists" with one thread-local read, makes the hold recursive without a
-// recursive mutex counting it a second time, and dies with its thread: a
-// thread that exits while holding the lists leaves them held for good, and a
-// later thread, even one that gets the dead thread's thread pointer, starts
-// at depth 0 and cannot release them. The depth is 64 bits wide: no process
-// lives long enough to take the lists 2^64 times, so the hold cannot fail.
-//
-// Shared side. Readers announce themselves in a table of slots, one cache
-// line each, chosen by hashing the thread pointer; they take no lock while
-// no thread holds the lists ("readers_bypass" is set). A holder clears the
-// flag and waits until every slot is empty; from then on a reader that
-// arrives finds the flag clear and queues on the mutex instead. Readers
-// queue on the mutex too when their slot is marked already (another reader
-// hashes alike and is inside a walk), and while the flag has never been set:
-// it is set once the fork handlers are registered, by the first lookup or
-// hold of the process, and never if their registration fails.
-//
-// Why a reader and a holder never overlap. The reader marks its slot and
-// then reads the flag; the holder clears the flag and then reads every slot.
-// All four are sequentially consistent, so they fall in one total order:
-//  - If the reader's mark comes before the holder's read of that slot, the
-//    holder sees the mark and waits for it to go. The reader clears it with
-//    a release store after its walk, and the holder's acquire read of the
-//    empty slot orders the walk before anything the holder then writes.
-//  - Otherwise the holder's clearing of the flag comes before the reader's
-//    mark, hence before the reader's read of the flag, which therefore sees
-//    it clear: the reader takes its mark back without reading the lists.
-// Without the re-check of the flag after the mark, or with a mark that may
-// pass the read of the flag (a plain store: a store buffer delays it), the
-// second case lets the reader walk what the holder is changing. A reader that
-// sees the flag set reads the lists as the last holder left them: that
-// holder set the flag with a release store after its changes, and the
-// reader's read of the flag is an acquire. The other steps are weaker on
-// purpose: the reader's first read of the flag is relaxed, since it only
-// chooses between two paths that are both safe (a stale "set" is caught by
-// the re-check, a stale "clear" queues on the mutex), and the withdrawal of
-// a mark that walked nothing and the first setting of the flag (no holder
-// came before it) are release stores, whose late arrival only makes a holder
-// or a reader wait longer.
-//
-// The orders. Each order that this argument needs is written
-// SNAG_NEEDED_ORDER with the name of its step: the mark, the re-check, the
-// withdrawal after a walk, the clearing of the flag, the holder's reads of
-// the slots, the setting of the flag at release. The orders that are weaker
-// on purpose are written plainly. The memory-model check
-// (tests/process_lists/memory_model/) builds this very file on relacy, a
-// checker of the C++ memory model, through lock_primitives.h: a holder and
-// readers run in every interleaving up to a number of preemptions, each
-// load returning every value that the model allows. The lock must pass as
-// it is, and fail with each needed order made one step weaker (seq_cst to
-// acquire, release or acq_rel; release to relaxed). A test on the machine
-// meets such a fault only when the processor happens to reorder at the
-// wrong moment; the check meets it in every run.
-//
-// The model. list_lock.pml, beside this file, checks this protocol with
-// spin. It runs every step of it as sequentially consistent, which is
-// stronger than the relaxed and release steps above; the argument above and
-// the memory-model check cover those. It starts with the flag set, as after the first use:
-// before that the flag is clear and every reader queues on the mutex, as
-// under a holder, and the flag is set inside pthread_once, which every
-// holder passes before it clears the flag. It has no fork(); the handlers
-// below run with the lists held, and the child has no other thread.
-//
-// No starvation. A holder waits only for the walks whose re-check of the
-// flag came before it cleared the flag. While it waits, a slot may still be
-// marked by a reader that read the flag set before it was cleared; that
-// reader re-checks, finds the flag clear, takes its mark back without
-// walking and queues on the mutex behind the holder. So each slot empties
-// once the walks already under way end, after at most one further mark and
-// withdrawal by each other thread.
-//
-// fork(). The handlers, registered before the first thread can take the
-// mutex, hold the lists across fork() in the forking thread. The child has
-// only that thread: it empties every slot (a reader of the parent may have
-// been between its mark and its withdrawal) and gives up the level that the
-// handler took, as the parent does, so that a hold of the forking thread
-// survives at its depth. The mutex needs nothing more: the child's thread is
-// the one that locked it. glibc forgets the handlers of a library that
-// dlclose unloads (they are recorded with the library's __dso_handle), so
-// the handlers never outlive the code.
+// them, a shared side for lookups, and what fork() needs. docs/list_lock.md
+// argues why it is correct; in short:
+//  - A holder takes a plain mutex and counts its depth in a thread-local
+//    counter: recursive, and it dies with its thread.
+//  - A reader marks a slot of its own, then reads the flag readers_bypass
+//    again; a holder clears the flag, then waits until every slot is empty.
+//    These four steps are seq_cst: either the holder sees the mark and waits
+//    for the walk, or the reader sees the flag clear and queues on the mutex.
+//  - Each order that the argument needs is written SNAG_NEEDED_ORDER with
+//    its step's name; the memory-model check weakens each in turn and must
+//    see the lock fail. Orders written plainly are weaker on purpose.
+//  - The fork handlers hold the lists across fork().
 #include "process_lists/list_lock.h"
 #include "process_lists/lock_primitives.h"
 
@@ -94,6 +22,8 @@ namespace snag_internal {
 
 namespace {
 
+// 64 bits: no process takes the lists 2^64 times, so a hold cannot fail. A
+// thread that gets a dead holder's thread pointer still starts at 0.
 constinit SNAG_LOCK_PER_THREAD(std::uint64_t) held_depth = 0;
 // Added to the thread's hash after a collision, so that two threads that
 // hash alike part after their first meeting.
@@ -131,6 +61,8 @@ void in_parent_after_fork() {
 }
 
 void in_child_after_fork() {
+    // A reader of the parent may have been between its mark and its
+    // withdrawal; the child has no thread but this one.
     for (reader_slot &slot : reader_slots) {
         slot.marked.store(0, lock::relaxed);
     }
@@ -144,6 +76,9 @@ void in_child_after_fork() {
 void register_fork_handlers() {
     fork_handlers_registered =
         lock::at_fork(before_fork, in_parent_after_fork, in_child_after_fork);
+    // Release is enough: no holder came before, and a late flag only keeps
+    // readers on the mutex a little longer. glibc drops the handlers when
+    // dlclose unloads the library.
     readers_bypass.store(fork_handlers_registered, lock::release);
 }
 
@@ -189,6 +124,8 @@ list_reading::list_reading() {
     if (held_depth != 0) {
         return; // the holder reads directly
     }
+    // Relaxed: this read only picks a path. A stale "set" is caught by the
+    // re-check after the mark, a stale "clear" queues on the mutex.
     if (readers_bypass.load(lock::relaxed)) {
         reader_slot &slot = slot_of_this_thread();
         if (slot.marked.exchange(1, SNAG_NEEDED_ORDER(mark, seq_cst)) == 0) {
@@ -196,6 +133,7 @@ list_reading::list_reading() {
                 marked_slot_ = &slot.marked;
                 return;
             }
+            // Walked nothing: a late withdrawal only makes the holder wait.
             slot.marked.store(0, lock::release);
         } else {
             ++slot_shift;

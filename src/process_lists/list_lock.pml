@@ -14,7 +14,7 @@
  * with those of the others: every step is sequentially consistent. The C++
  * code is so only for the reader's mark and re-check, the holder's clearing
  * of the flag and its reads of the slots; its other steps are relaxed or
- * release, and list_lock.cpp argues why that is enough. The orders are
+ * release, and docs/list_lock.md argues why that is enough. The orders are
  * checked apart from this model: tests/process_lists/memory_model runs
  * list_lock.cpp itself under a checker of the C++ memory model.
  *
