@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the roads: copy_sources DIR copies the files of the working
+# Sourced by the integration checks: copy_sources DIR copies the files of the working
 # tree that git tracks or would track into DIR, with their times, so that a
 # build already in DIR rebuilds only what changed.
 copy_sources() {

@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: MIT
-# Sourced from the tree's root: the fresh Debian root that the readme road
-# makes and leaves in its folder, the normal user it adds there, and how to
+# Sourced from the tree's root: the fresh Debian root that the readme check
+# makes and leaves in its directory, the normal user it adds there, and how to
 # run a command inside. The memcheck gate enters the same root afterwards.
 debian_root=$PWD/build/roads/readme/root
 debian_user=newcomer
 
 # in_root USER COMMAND: runs the shell command COMMAND in the root as USER,
-# in USER's home folder, with a login's environment and nothing of this
+# in USER's home directory, with a login's environment and nothing of this
 # one, in namespaces of its own: /proc of its own processes, the system's
 # /dev, and every process ended when it ends.
 in_root() {

@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the roads: hide_packages DIR PACKAGE...: fills DIR with links
+# Sourced by the integration checks: hide_packages DIR PACKAGE...: fills DIR with links
 # to every program of the system but those of PACKAGE..., so that a build
 # run with PATH=DIR and hide_cmake_args, which tells CMake to pass over the
-# system's folders of programs, sees a machine without those packages.
-# The folders of programs that hide_packages links from.
+# system's directories of programs, sees a machine without those packages.
+# The directories of programs that hide_packages links from.
 hidden_folders=(/usr/local/bin /usr/bin /bin /usr/local/sbin /usr/sbin /sbin)
 
 hide_packages() {

@@ -146,11 +146,11 @@ int main(int argc, char **argv) {
     const bool smoke = argc > 2 && std::strcmp(argv[2], "--smoke") == 0;
     const std::uint64_t large = (smoke ? std::uint64_t{8} : std::uint64_t{256}) << 20;
 
-    char folder[] = "/tmp/snag-bench.XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    char directory[] = "/tmp/snag-bench.XXXXXX";
+    if (mkdtemp(directory) == nullptr) {
         fail("mkdtemp");
     }
-    const std::string binary = std::string(folder) + "/large";
+    const std::string binary = std::string(directory) + "/large";
     write_binary(binary, large);
     int input = -1;
     const pid_t mapper = start_mapper(binary, input);
@@ -162,7 +162,7 @@ int main(int argc, char **argv) {
     }
     close(input);
     waitpid(mapper, nullptr, 0);
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(directory);
 
     const long subject = median(by_binary);
     const long baseline = median(by_pid);

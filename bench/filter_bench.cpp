@@ -21,7 +21,7 @@ namespace {
 using namespace bench;
 
 // The children's environment: the C locale, in which grep is at its
-// fastest, and no folders of descriptions but the one named.
+// fastest, and no directories of descriptions but the one named.
 std::vector<std::string> child_environment() {
     std::vector<std::string> environment;
     for (char **entry = environ; *entry != nullptr; ++entry) {

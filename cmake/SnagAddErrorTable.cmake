@@ -5,7 +5,7 @@
 # Generates an error table from a description file at build time with
 # snag-gen, and adds it to <target>: the source <stem>_errors.c (compiled
 # as C++ in a project that enables C++ and not C), and the
-# folder of <stem>_errors.h (and, with CXX, of <stem>_errors.hpp) as an
+# directory of <stem>_errors.h (and, with CXX, of <stem>_errors.hpp) as an
 # include directory. The files are made again whenever the description or
 # snag-gen changes. Call it in the directory that creates <target>; the
 # target must link snag::snag.
@@ -15,7 +15,7 @@
 #
 # INSTALL installs the description into ${CMAKE_INSTALL_DATADIR}/snag/tables,
 # where snag-code finds it. POT also writes a gettext template (relative
-# paths are in the current binary folder), its Project-Id-Version from
+# paths are in the current binary directory), its Project-Id-Version from
 # PACKAGE and PACKAGE_VERSION, by default the project's name and version;
 # SOURCE_DATE_EPOCH in the build's environment gives its creation date.
 #
@@ -71,7 +71,7 @@ function(snag_add_error_table)
   get_filename_component(file "${arg_FILE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(stem "${file}" NAME_WLE)
   set(name "${stem}_errors")
-  # One folder per target, so that two targets may use the same description.
+  # One directory per target, so that two targets may use the same description.
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/snag_error_tables/${arg_TARGET}")
   set(outputs "${dir}/${name}.h" "${dir}/${name}.c")
   set(cxx_option "")

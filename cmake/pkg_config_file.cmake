@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Writes snag.pc and installs it, at install time, for the prefix installed
 # into (CMAKE_INSTALL_PREFIX there is the one that `cmake --install
-# --prefix` gives). Under /usr or /usr/local it names its folders in full,
+# --prefix` gives). Under /usr or /usr/local it names its directories in full,
 # as the system's own packages do, so that pkg-config leaves out the
 # system's -I and -L (under /usr it gives -lsnag alone). Under any other
 # prefix it finds the prefix from its own place, so that the installed tree

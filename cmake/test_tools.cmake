@@ -9,7 +9,7 @@
 # SNAG_ABIDIFF, SNAG_ABIDW, SNAG_MSGFMT, SNAG_QEMU_HOST, SNAG_AARCH64_CC,
 # SNAG_GCC, SNAG_GXX, SNAG_CLANG, SNAG_CLANGXX and SNAG_BASH to the
 # programs; SNAG_BASH_COMPLETION to bash-completion's script;
-# SNAG_RELACY_INCLUDE_DIR and SNAG_JSON_INCLUDE_DIR to the folders of
+# SNAG_RELACY_INCLUDE_DIR and SNAG_JSON_INCLUDE_DIR to the directories of
 # relacy's and of a JSON parser's headers (false when missing; the ABI
 # tools are looked for only in native x86-64 builds, which alone compare
 # the stored ABI description, the emulator, the cross compiler and relacy
@@ -65,7 +65,7 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 find_path(SNAG_JSON_HEADERS nlohmann/json.hpp ${snag_json_where})
 if(SNAG_JSON_HEADERS)
-  # A folder of its own, so that no other header of the build machine's
+  # A directory of its own, so that no other header of the build machine's
   # comes along where the parser's are taken.
   set(SNAG_JSON_INCLUDE_DIR ${PROJECT_BINARY_DIR}/json_include)
   file(MAKE_DIRECTORY ${SNAG_JSON_INCLUDE_DIR})

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The README's road in a fresh copy of the tree: the demo alone, then the
+# The README's steps in a fresh copy of the tree: the demo alone, then the
 # install command, the trace example, a C consumer through pkg-config with
 # its table from snag-gen, and snag-code on its code. Before that, an
 # install from a tree with only the library built must stop before copying

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A packager's road: the defaults (no preset, no build type, CMake's default
+# A packager's build: the defaults (no preset, no build type, CMake's default
 # generator) as on a machine with only the build's packages (g++, cmake
 # and its make), the tools of the tests and libelf made unfindable.
 # Configuring must name each missing tool with its Debian package, and then

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The README's road where a new user stands: a fresh Debian 12 root, made
+# The README's steps where a new user stands: a fresh Debian 12 root, made
 # with mmdebstrap from Debian's packages, holding exactly the packages of
 # the README's install commands, installed without recommends; a copy of
 # the tree as a clean clone has it in /root/snag, where root runs the
 # README's two commands as they are written; then the test command again,
-# as a normal user, in a copy in that user's home folder. The packages and
+# as a normal user, in a copy in that user's home directory. The packages and
 # the commands are read from the README, so a README that drifts fails
 # here. The root stays in build/roads/readme/root: CI's memcheck gate runs
 # root's build under valgrind there.
@@ -28,7 +28,7 @@ suites=("debian bookworm" "debian bookworm-updates" "debian-security bookworm-se
 user=$debian_user
 
 # step NAME LOG COMMAND...: runs COMMAND, its output also in LOG, and notes
-# its wall time; a failure is noted too, and the road goes on, so that one
+# its wall time; a failure is noted too, and the check goes on, so that one
 # run shows every part that fails.
 times=()
 failed=()

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Two builds of the tree from different source and build folders, with the
+# Two builds of the tree from different source and build directories, with the
 # same SOURCE_DATE_EPOCH, must install byte-identical trees, as
 # distributions check: every file, link and mode compared. The first build
-# is the newcomer road's (build/roads/newcomer/snag, made again if
+# is the newcomer check's (build/roads/newcomer/snag, made again if
 # missing), the second a packager's configure of another copy with its
-# build folder outside it; both install into /usr under DESTDIR.
+# build directory outside it; both install into /usr under DESTDIR.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/copy-sources.sh

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The ABI comparison on a library without debug information, as a Release
-# build makes it: strips a copy of LIBRARY to COPY and runs the test folder
+# build makes it: strips a copy of LIBRARY to COPY and runs the test directory
 # TEST_DIR (which holds abi.matches_baseline on COPY) with CTEST; CTest must
 # count the test as skipped, with the reason in its output.
 #

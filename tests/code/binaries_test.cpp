@@ -119,7 +119,7 @@ TEST(SnagCodeBinaries, TakesOneBinaryForEachBinaryOption) {
     const auto run = run_code({"--binary", lto, SNAG_CODE_PLUGIN, std::to_string(disk_base)});
     EXPECT_EQ(run.status, 2);
     // Quoted as every diagnostic quotes an argument: cut when the build
-    // folder makes the path long.
+    // directory makes the path long.
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
               "snag-code: invalid code " + snag_tools::quoted(SNAG_CODE_PLUGIN));
 }

@@ -204,12 +204,12 @@ TEST(SnagCode, TakesTheFirstDescriptionOfATable) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"file, then folder",
+        {"file, then directory",
          {"-f", disk_errors, "-d", other_dir, code},
          {},
          ours,
          warning_of_other},
-        {"folder, then file",
+        {"directory, then file",
          {"-d", other_dir, "-f", disk_errors, code},
          {},
          theirs,
@@ -353,12 +353,12 @@ TEST(SnagCode, PrintsItsVersion) {
     EXPECT_EQ(run.out, "snag-code " SNAG_CODE_VERSION "\n");
 }
 
-// A scanned folder: what is not a regular file, hidden files, and files
+// A scanned directory: what is not a regular file, hidden files, and files
 // that cannot be read or parsed are passed over, and the others still
 // explain their codes; a warning names each file that could not be used.
-class scanned_folder {
+class scanned_directory {
   public:
-    scanned_folder() {
+    scanned_directory() {
         write_file(file("good.errors"), "table copy\nprefix COPY_\nDISK_FULL \"Disk full\"\n");
         // Read, it would describe copy differently and explain hid.
         write_file(file(".hidden.errors"), "table copy\nprefix HIDDEN_\nFULL \"Hidden\"\n");
@@ -371,7 +371,7 @@ class scanned_folder {
             symlink("/dev/zero", file("zero.errors").c_str()) != 0 ||
             symlink("missing.errors", file("broken.errors").c_str()) != 0 ||
             !snag_test::make_socket(file("s.errors"))) {
-            throw std::runtime_error("cannot make the folder's files");
+            throw std::runtime_error("cannot make the directory's files");
         }
     }
 
@@ -382,27 +382,27 @@ class scanned_folder {
     snag_test::scratch_dir dir_;
 };
 
-TEST(SnagCode, PassesOverWhatItCannotUseInAScannedFolder) {
-    const scanned_folder folder;
-    const std::string warnings = "snag-code: warning: " + folder.file("bad.errors") +
+TEST(SnagCode, PassesOverWhatItCannotUseInAScannedDirectory) {
+    const scanned_directory directory;
+    const std::string warnings = "snag-code: warning: " + directory.file("bad.errors") +
                                  ":3: duplicate identifier 'A' (first on line 2); it is ignored\n"
                                  "snag-code: warning: cannot read " +
-                                 folder.file("huge.errors") + ": larger than " +
+                                 directory.file("huge.errors") + ": larger than " +
                                  std::to_string(snag_tools::max_description_size) +
                                  " bytes; it is ignored\n";
     const error_code hid = snag_internal::base_of_name("hid");
     const std::string expected = line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full") + "\n" +
                                  line(hid, "hid", 0, "-", fallback(hid)) + "\n";
     const std::vector<std::string> codes = {std::to_string(copy_base), std::to_string(hid)};
-    std::vector<std::string> with_folder = {"-d", folder.path()};
-    with_folder.insert(with_folder.end(), codes.begin(), codes.end());
+    std::vector<std::string> with_directory = {"-d", directory.path()};
+    with_directory.insert(with_directory.end(), codes.begin(), codes.end());
     const struct {
         const char *what;
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
     } cases[] = {
-        {"-d", with_folder, {}},
-        {"SNAG_ERRORS_PATH", codes, {"SNAG_ERRORS_PATH=" + folder.path()}},
+        {"-d", with_directory, {}},
+        {"SNAG_ERRORS_PATH", codes, {"SNAG_ERRORS_PATH=" + directory.path()}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,15 +417,15 @@ TEST(SnagCode, PassesOverWhatItCannotUseInAScannedFolder) {
         std::string first_line;
     } named[] = {
         {"bad.errors",
-         folder.file("bad.errors") + ":3: duplicate identifier 'A' (first on line 2)"},
+         directory.file("bad.errors") + ":3: duplicate identifier 'A' (first on line 2)"},
         {"evil.errors",
-         "snag-code: cannot read " + folder.file("evil.errors") + ": not a regular file"},
+         "snag-code: cannot read " + directory.file("evil.errors") + ": not a regular file"},
         {"zero.errors",
-         "snag-code: cannot read " + folder.file("zero.errors") + ": not a regular file"},
+         "snag-code: cannot read " + directory.file("zero.errors") + ": not a regular file"},
     };
     for (const auto &n : named) {
         SCOPED_TRACE(n.name);
-        const auto run = run_code({"-f", folder.file(n.name), "2"});
+        const auto run = run_code({"-f", directory.file(n.name), "2"});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, n.first_line + "\n");
         EXPECT_EQ(run.out, "");

@@ -43,16 +43,17 @@ std::string reachable_copy::add(const fs::path &file, const std::string &name) {
 
 std::string reachable_copy::snag_code() {
     // In a bin/ of its own: the installed descriptions would be in the
-    // folder's share/, which does not exist.
+    // directory's share/, which does not exist.
     return add(SNAG_CODE, "bin/snag-code");
 }
 
 std::string reachable_copy::why_nobody_cannot_run_it() const {
-    for (fs::path folder = dir_.path(); !folder.empty(); folder = folder.parent_path()) {
-        if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none) {
-            return "others cannot search the folder " + folder.string();
+    for (fs::path directory = dir_.path(); !directory.empty();
+         directory = directory.parent_path()) {
+        if ((fs::status(directory).permissions() & fs::perms::others_exec) == fs::perms::none) {
+            return "others cannot search the directory " + directory.string();
         }
-        if (folder == folder.root_path()) {
+        if (directory == directory.root_path()) {
             break;
         }
     }

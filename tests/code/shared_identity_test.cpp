@@ -104,18 +104,18 @@ TEST(SharedIdentity, CheckListsWhatTheLibraryCannotTellApart) {
     ASSERT_FALSE(expected.empty());
     ASSERT_GT(alone, 0U);
 
-    const snag_test::scratch_dir folder;
+    const snag_test::scratch_dir directory;
     for (const std::string &name : names) {
-        snag_test::write_file(folder.file(name + ".errors"), "table " + name + "\nA \"a\"\n");
+        snag_test::write_file(directory.file(name + ".errors"), "table " + name + "\nA \"a\"\n");
     }
-    const auto run = run_code({"--check", "-d", folder.path().string()});
+    const auto run = run_code({"--check", "-d", directory.path().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     std::map<std::string, std::set<std::string>> listed;
     for (const std::string &line : lines_of(run.out)) {
         const auto fields = fields_of(line);
         ASSERT_EQ(fields.size(), 3U) << line;
-        EXPECT_EQ(fields[2], folder.file(fields[1] + ".errors"));
+        EXPECT_EQ(fields[2], directory.file(fields[1] + ".errors"));
         listed[fields[0]].insert(fields[1]);
     }
     table_sets found;
@@ -282,7 +282,7 @@ TEST(SharedIdentity, CheckFailsForSharedIdentitiesAlone) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"a folder", {"--check", "-d", shared}, {}, 1, listed, ""},
+        {"a directory", {"--check", "-d", shared}, {}, 1, listed, ""},
         {"files",
          {"--check", "-f", ccu9_errors, "-f", jcu9_errors},
          {},
@@ -398,15 +398,15 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
     // The names in runs of as many as there are tables.
     for (std::size_t start = 0; start < pieces.size(); start += tables.size()) {
         const std::size_t count = std::min(tables.size(), pieces.size() - start);
-        const snag_test::scratch_dir folder;
+        const snag_test::scratch_dir directory;
         std::vector<std::string> arguments = {"--json"};
         std::map<std::string, std::string> read_back; // by table
         for (std::size_t i = 0; i < count; ++i) {
             const named_piece &piece = pieces[start + i];
-            const std::string file = folder.file("t" + piece.bytes + ".errors");
+            const std::string file = directory.file("t" + piece.bytes + ".errors");
             snag_test::write_file(file, "table " + tables[i] + "\nONE \"one\"\n");
             arguments.insert(arguments.end(), {"-f", file});
-            read_back[tables[i]] = folder.file("t" + piece.read_back + ".errors");
+            read_back[tables[i]] = directory.file("t" + piece.read_back + ".errors");
         }
         for (const std::string &query : {std::string("--check"), std::to_string(jcu9)}) {
             SCOPED_TRACE(query);

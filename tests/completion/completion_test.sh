@@ -4,7 +4,7 @@
 # Installs the build into WORK/prefix, lets bash-completion (its script
 # BASH_COMPLETION) load the completion of each tool from COMPLETIONS there,
 # as it loads a command's completion on first use (or, with CHOSEN, for a
-# folder that the build was told, sources it), and calls the completion
+# directory that the build was told, sources it), and calls the completion
 # function as bash calls it at the end of each command line of the cases
 # below; the candidates must be those of the case.
 set -u
@@ -27,8 +27,8 @@ for tool in snag-gen snag-code; do
 done
 
 export PATH=$work/prefix/$bindir:$PATH
-# bash-completion looks in bash-completion/completions of each folder of
-# XDG_DATA_DIRS, and of the user's own folder, here one that is not there.
+# bash-completion looks in bash-completion/completions of each directory of
+# XDG_DATA_DIRS, and of the user's own directory, here one that is not there.
 export XDG_DATA_DIRS=$work/prefix/${completions%/bash-completion/completions}
 export BASH_COMPLETION_USER_DIR=$work/none
 # shellcheck disable=SC1090
@@ -80,7 +80,7 @@ expect "snag-code --j" "--json"
 expect "snag-code 12 --fi" "--file="
 expect "snag-gen --p" "--package-version= --package= --pot="
 expect "snag-gen -" "--cxx --help --name= --no-embed --output-directory= --package-version= --package= --pot= --version -h -n -o"
-# The values: files, folders, processes, tables, in both forms, after the
+# The values: files, directories, processes, tables, in both forms, after the
 # option whole or shortened.
 expect "snag-code -f " "a.errors b.txt sub t.errors"
 expect "snag-code --file=" "a.errors b.txt sub t.errors"

@@ -29,7 +29,7 @@ if(NOT include_dir STREQUAL expected_include_dir)
     "not ${expected_include_dir}")
 endif()
 
-# The everyday consumer tests, against the moved tree, in a folder of their own.
+# The everyday consumer tests, against the moved tree, in a directory of their own.
 set(PREFIX ${moved})
 set(WORK ${WORK}/relocate)
 include(${CMAKE_CURRENT_LIST_DIR}/pkg_config.cmake)

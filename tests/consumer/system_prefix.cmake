@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Installed into /usr (staged under DESTDIR, as packages are), snag.pc names
-# its folders as the system's packages do: pkg-config then gives -lsnag
-# alone, with no -I or -L for the system's own folders, and snag-code
+# its directories as the system's packages do: pkg-config then gives -lsnag
+# alone, with no -I or -L for the system's own directories, and snag-code
 # carries no search path for the library.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 

@@ -3,7 +3,7 @@
 # binaries in the tree: the table that snag-gen writes from a description
 # of the tests, compiled to an object by this build's C compiler and, where
 # the AArch64 compiler is at hand, to a big-endian AArch64 object, and the
-# first object cut short. Sets elf_records_seeds to their folder.
+# first object cut short. Sets elf_records_seeds to their directory.
 set(elf_records_seeds ${CMAKE_CURRENT_BINARY_DIR}/elf_records/seeds)
 set(seed_table ${CMAKE_CURRENT_BINARY_DIR}/elf_records/table)
 set(seed_description ${PROJECT_SOURCE_DIR}/tests/gen/golden/disk.errors)

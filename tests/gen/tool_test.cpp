@@ -406,7 +406,7 @@ int failing_rename(const char *from, const char *to) {
 }
 
 // When a rename fails after others succeeded (a file of someone else's in a
-// sticky folder), the files replaced before it are put back and the new
+// sticky directory), the files replaced before it are put back and the new
 // ones removed.
 TEST(SnagGen, PutsBackWhatItReplacedWhenARenameFails) {
     for (const char *suffix : {"b.txt", "c.txt"}) {
@@ -653,7 +653,7 @@ TEST(SnagGen, RefusesOutputsThatAreNotRegularFiles) {
 }
 
 // Through a symbolic link, the file it leads to is replaced in its own
-// folder, and the link stays.
+// directory, and the link stays.
 TEST(SnagGen, ReplacesTheFileThatALinkLeadsTo) {
     scratch_dir scratch;
     const fs::path dir = scratch.path();

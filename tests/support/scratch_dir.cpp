@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Scratch folders and whole files; see scratch_dir.h.
+// Scratch directories and whole files; see scratch_dir.h.
 #include "scratch_dir.h"
 
 #include <cstdlib>

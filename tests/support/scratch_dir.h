@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Files for the tests of the tools: a fresh folder that goes away with
+// Files for the tests of the tools: a fresh directory that goes away with
 // everything in it, and whole files read and written.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace snag_test {
 
-// A new, empty folder in the temporary folder (TMPDIR, or /tmp), removed with
+// A new, empty directory in the temporary directory (TMPDIR, or /tmp), removed with
 // its contents when this goes out of scope.
 class scratch_dir {
   public:
@@ -18,7 +18,7 @@ class scratch_dir {
     scratch_dir &operator=(const scratch_dir &) = delete;
 
     const std::filesystem::path &path() const { return path_; }
-    // The path of name in the folder, as a string for the tools' arguments.
+    // The path of name in the directory, as a string for the tools' arguments.
     std::string file(const std::string &name) const { return (path_ / name).string(); }
 
   private:

@@ -17,7 +17,7 @@ struct tool_run {
 };
 
 // Runs command with arguments. Standard output goes to a file in the
-// temporary folder (so that a tool that writes much never waits for the
+// temporary directory (so that a tool that writes much never waits for the
 // test) and is read back whole, or goes to stdout_path when given (out is
 // then empty); standard error is captured. Nothing that the tool reads may
 // make it wait: an alarm ends it after a minute, long enough for a slow

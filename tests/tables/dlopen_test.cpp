@@ -139,9 +139,9 @@ int highest_open_descriptor() {
 TEST(Dlopen, EachUnloadClosesTheTraceFile) {
     ASSERT_EQ(dlopen(SNAG_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr)
         << "the library was loaded before the test";
-    const char *folder = std::getenv("TMPDIR");
+    const char *directory = std::getenv("TMPDIR");
     std::string trace_path =
-        std::string(folder != nullptr ? folder : "/tmp") + "/snag-trace-XXXXXX";
+        std::string(directory != nullptr ? directory : "/tmp") + "/snag-trace-XXXXXX";
     const int trace = mkstemp(trace_path.data());
     ASSERT_NE(trace, -1);
     close(trace);

@@ -3,7 +3,7 @@
 # where bash-completion looks for a command's completion. The options, and
 # the name of the value that each takes, are read from the program's own
 # --help, so that they are always the program's; a value is completed by
-# that name: FILE a file, DIR a folder, PID a running process, TABLE a
+# that name: FILE a file, DIR a directory, PID a running process, TABLE a
 # table that snag-code knows.
 
 # _snag_read_options PROGRAM: fills _snag_value, which the caller declares,
@@ -42,7 +42,7 @@ _snag_option()
 }
 
 # _snag_tables PROGRAM: the tables that snag-code knows with the sources
-# given so far on the line (the options whose values are files, folders and
+# given so far on the line (the options whose values are files, directories and
 # processes): the second field of every code it finds for the empty word,
 # but for the system's error numbers.
 _snag_tables()

@@ -44,9 +44,9 @@ const program_help help = {
     "snag-code [OPTION]... --annotate [FILE]...",
     "Explains error codes (decimal, 0x hexadecimal, negative): code, table, offset,\n"
     "symbolic name and text, one line each, from the descriptions of the processes,\n"
-    "binaries, files and folders given, of the folders in SNAG_ERRORS_PATH and of\n"
-    "the installed tables. --annotate copies the files (or standard input) and puts\n"
-    "each code's explanation right after it.\n",
+    "binaries, files and directories given, of the directories in SNAG_ERRORS_PATH\n"
+    "and of the installed tables. --annotate copies the files (or standard input)\n"
+    "and puts each code's explanation right after it.\n",
     SNAG_TOOL_VERSION,
 };
 

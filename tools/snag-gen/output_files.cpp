@@ -82,7 +82,7 @@ std::string second_name_of(const std::string &target) {
 
 // What writing path replaces: nothing (the file is new), the regular file
 // at path, or the regular file that a symbolic link at path leads to, which
-// is replaced in its own folder so that the link stays. Anything else at
+// is replaced in its own directory so that the link stays. Anything else at
 // path (a directory, a FIFO, a device, a socket, a link to one of them or
 // to nothing) is refused: it is never removed or replaced.
 struct replaced_file {
@@ -133,8 +133,8 @@ struct own_files {
     }
 };
 
-// A path as the clash check tells paths apart: by its folder's device and
-// inode and its name where the folder exists (else as written), or by the
+// A path as the clash check tells paths apart: by its directory's device and
+// inode and its name where the directory exists (else as written), or by the
 // device and inode of the file it names.
 using device_and_inode = std::pair<dev_t, ino_t>;
 
@@ -148,17 +148,18 @@ std::optional<device_and_inode> identity_of(const std::string &path) {
 
 struct file_identity {
     explicit file_identity(const std::string &file)
-        : path(file), folder(identity_of(directory_of(file))), name(file_name_of(file)),
+        : path(file), directory(identity_of(directory_of(file))), name(file_name_of(file)),
           identity(identity_of(file)) {}
 
     bool same_as(const file_identity &other) const {
-        const bool same_path = folder && other.folder ? folder == other.folder && name == other.name
-                                                      : path == other.path;
+        const bool same_path = directory && other.directory
+                                   ? directory == other.directory && name == other.name
+                                   : path == other.path;
         return same_path || (identity && identity == other.identity);
     }
 
     std::string path;
-    std::optional<device_and_inode> folder;
+    std::optional<device_and_inode> directory;
     std::string name;
     std::optional<device_and_inode> identity;
 };
