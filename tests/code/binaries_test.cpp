@@ -38,6 +38,7 @@ using snag_code_test::run_code;
 using snag_code_test::binaries;
 using snag_code_test::disk_base;
 using snag_code_test::disk_errors;
+using snag_code_test::other_disk_errors;
 using snag_code_test::plug_base;
 using snag_code_test::plugin_errors;
 using snag_code_test::stripped_program;
