@@ -1,24 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The trace settings, read once from "SNAG_DEBUG" and "SNAG_DEBUG_FILE", and
-// the trace lines.
-//
-// The trace must never hold up a registration or a lookup, so:
-// - the settings are read and the file opened once, under pthread_once,
-//   before the list lock is taken; a fork child inherits the result (and
-//   the C library starts the setup afresh if the parent was in the middle
-//   of it);
-// - the file is opened without waiting (a FIFO with no reader cannot be
-//   opened, and falls back like any other file that cannot be opened) and
-//   written without waiting, each line in one write(2) at the moment of its
-//   event: nothing is buffered, so nothing is lost at _exit or abort,
-//   nothing is written twice after fork, and with O_APPEND the lines of
-//   several processes sharing one file stay whole;
-// - the descriptor is close-on-exec, so programs run later do not inherit
-//   it, and closed when the library is unloaded, so that loading and
-//   unloading it again and again leaves no descriptor behind.
-// The flags are written only by the setup and read only after pthread_once
-// has returned, which orders the reads after the writes; the descriptor is
-// written once more, by the close at unload.
+// the trace lines. The trace never holds up a registration or a lookup: it
+// sets itself up once, before the list lock is taken, and opens and writes
+// its file without waiting; each step below says how.
 #include "tables/trace.h"
 
 #include "codes.h"
@@ -47,9 +31,16 @@ inline constexpr char file_variable[] = "SNAG_DEBUG_FILE";
 inline constexpr char terminal_path[] = "/dev/tty";
 
 inline constexpr int no_file = -1;
+// Opened and written without waiting: a FIFO with no reader cannot be
+// opened, and falls back like any other file that cannot be opened. Appending, so that the lines of
+// several processes sharing one file stay whole; close-on-exec, so that the
+// programs run later do not inherit it.
 inline constexpr int open_flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 inline constexpr mode_t new_file_mode = 0666; // less the umask, as fopen makes files
 
+// Written only by the setup and read only after pthread_once has returned,
+// which orders the reads after the writes; the descriptor is written once
+// more, by the close at unload.
 constinit std::uint32_t debug_flags = 0;
 constinit std::atomic<int> debug_file{no_file};
 constinit pthread_once_t trace_once = PTHREAD_ONCE_INIT;
@@ -86,7 +77,8 @@ int open_trace_file() {
     return open(terminal_path, open_flags, new_file_mode);
 }
 
-// The close at unload. A handler that a shared object registers with
+// The close at unload, so that loading and unloading the library again and
+// again leaves no descriptor behind. A handler that a shared object registers with
 // atexit is run by glibc when dlclose unloads that object (and at exit, like
 // any other), and only once a file was opened is it registered: a process
 // without a trace pays nothing, and the library needs no static constructor
@@ -130,6 +122,9 @@ const char *label_of(table_event event) {
 
 } // namespace
 
+// Under pthread_once, before the list lock is taken. A child of fork
+// inherits the result, and the C library starts the setup afresh if the
+// parent was in the middle of it.
 void init_debug_trace() {
     static_cast<void>(pthread_once(&trace_once, set_up_trace));
 }
@@ -157,7 +152,9 @@ void write_trace_line(const trace_line &line) {
     if (line.length == 0) {
         return;
     }
-    // Errors are ignored: the trace never changes what a registration
+    // One write(2) at the moment of the event: nothing is buffered, so
+    // nothing is lost at _exit or abort and nothing is written twice after
+    // fork. Errors are ignored: the trace never changes what a registration
     // reports, and a full pipe or terminal loses the line rather than wait.
     const int saved_errno = errno;
     const ssize_t written =
