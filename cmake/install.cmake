@@ -13,8 +13,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/man_pages.cmake)
 # is installed. Distributions ship the programs apart from the libraries,
 # so the package works without them.
 set(snag_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/snag)
-install(EXPORT snagTargets NAMESPACE snag:: DESTINATION ${snag_package_dir})
-install(EXPORT snagToolsTargets NAMESPACE snag:: DESTINATION ${snag_package_dir})
+install(EXPORT snagTargets NAMESPACE snag:: DESTINATION ${snag_package_dir}
+  COMPONENT ${SNAG_DEVELOPMENT_COMPONENT})
+install(EXPORT snagToolsTargets NAMESPACE snag:: DESTINATION ${snag_package_dir}
+  COMPONENT ${SNAG_TOOLS_COMPONENT})
 set(SNAG_TOOLS_PACKAGE "" CACHE STRING
   "The distribution's package of snag-gen and snag-code, named by snag_add_error_table when they are not installed")
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/snagConfig.cmake.in
@@ -29,7 +31,7 @@ install(FILES
   ${PROJECT_BINARY_DIR}/package/snagConfig.cmake
   ${PROJECT_BINARY_DIR}/package/snagConfigVersion.cmake
   ${CMAKE_CURRENT_LIST_DIR}/SnagAddErrorTable.cmake
-  DESTINATION ${snag_package_dir})
+  DESTINATION ${snag_package_dir} COMPONENT ${SNAG_DEVELOPMENT_COMPONENT})
 
 # snag.pc is written when installing, for the prefix installed into
 # (cmake/pkg_config_file.cmake says how).
@@ -40,4 +42,5 @@ install(CODE "
   set(SNAG_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   set(PROJECT_DESCRIPTION \"${PROJECT_DESCRIPTION}\")
-  include(\"${CMAKE_CURRENT_LIST_DIR}/pkg_config_file.cmake\")")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/pkg_config_file.cmake\")"
+  COMPONENT ${SNAG_DEVELOPMENT_COMPONENT})

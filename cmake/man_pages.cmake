@@ -38,6 +38,13 @@ foreach(section 1 3)
       endif()
     endforeach()
   endforeach()
-  # The link pages are symbolic links, and are installed as such.
-  install(FILES ${section_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  # The link pages are symbolic links, and are installed as such. The
+  # programs' pages go with the programs, the library's with its headers.
+  if(section EQUAL 1)
+    set(component ${SNAG_TOOLS_COMPONENT})
+  else()
+    set(component ${SNAG_DEVELOPMENT_COMPONENT})
+  endif()
+  install(FILES ${section_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+    COMPONENT ${component})
 endforeach()

@@ -13,15 +13,14 @@ namespace snag_code_test {
 
 background_program::background_program(const std::string &program,
                                        const std::vector<std::string> &arguments,
-                                       const std::string &library_dir,
+                                       const std::vector<std::string> &environment,
                                        const std::function<void()> &before_exec) {
     int to_child[2], from_child[2];
     if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     snag_test::child_options options;
-    // Copies elsewhere find the library as the original does not.
-    options.environment = {"LD_LIBRARY_PATH=" + library_dir};
+    options.environment = environment;
     options.before_exec = [&] {
         if (dup2(to_child[0], STDIN_FILENO) < 0 || dup2(from_child[1], STDOUT_FILENO) < 0) {
             _exit(126);

@@ -19,13 +19,15 @@ inline const std::string env = "/usr/bin/env";
 
 // A program of the test's, running until the object goes: it says "ready"
 // once it has loaded its libraries or mapped its files, then waits for its input to end. It
-// finds libsnag.so.0 in library_dir; before_exec, when given, runs in the
-// child before it starts (to change who it runs as, say).
+// runs with environment added to the test's (where it finds libsnag.so.0);
+// before_exec, when given, runs in the child before it starts (to change
+// who it runs as, say).
 class background_program {
   public:
-    background_program(const std::string &program, const std::vector<std::string> &arguments,
-                       const std::string &library_dir = SNAG_CODE_LIBRARY_DIR,
-                       const std::function<void()> &before_exec = {});
+    background_program(
+        const std::string &program, const std::vector<std::string> &arguments,
+        const std::vector<std::string> &environment = {"LD_LIBRARY_PATH=" SNAG_CODE_LIBRARY_DIR},
+        const std::function<void()> &before_exec = {});
     ~background_program();
     background_program(const background_program &) = delete;
     background_program &operator=(const background_program &) = delete;

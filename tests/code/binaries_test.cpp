@@ -253,7 +253,7 @@ TEST(SnagCodeBinaries, SaysWhyAProcessCannotBeRead) {
         GTEST_SKIP() << why;
     }
     snag_test::child_options options;
-    options.environment = {"LD_LIBRARY_PATH=" + copy.library_dir()};
+    options.environment = copy.environment();
     options.before_exec = snag_code_test::become_nobody;
     const std::string self = std::to_string(getpid());
     const auto denied =

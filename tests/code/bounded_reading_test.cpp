@@ -446,13 +446,13 @@ TEST(SnagCodeBoundedReading, SaysWhyAReplacedLibraryCannotBeReadByItsUser) {
     const auto in_copy = [&](const std::string &name) { return (copy.path() / name).string(); };
     const auto as_nobody = snag_code_test::become_nobody;
     snag_test::child_options nobody;
-    nobody.environment = {"LD_LIBRARY_PATH=" + copy.library_dir()};
+    nobody.environment = copy.environment();
     nobody.before_exec = as_nobody;
     for (const bool replace : {true, false}) {
         SCOPED_TRACE(replace ? "replaced" : "deleted");
         const std::string plugin = in_copy("plugin.so");
         fs::copy_file(SNAG_CODE_PLUGIN, plugin, fs::copy_options::overwrite_existing);
-        background_program program(program_copy, {plugin}, copy.library_dir(), as_nobody);
+        background_program program(program_copy, {plugin}, copy.environment(), as_nobody);
         ASSERT_TRUE(program.ready());
         fs::remove(plugin);
         if (replace) {
@@ -482,7 +482,7 @@ TEST(SnagCodeBoundedReading, SaysWhyAReplacedLibraryCannotBeReadByItsUser) {
     // the reason given, not the kernel's refusal of map_files.
     const std::string plugin = in_copy("unreadable.so");
     fs::copy_file(SNAG_CODE_PLUGIN, plugin);
-    background_program mapping(mapper_copy, {plugin}, copy.library_dir(), as_nobody);
+    background_program mapping(mapper_copy, {plugin}, copy.environment(), as_nobody);
     ASSERT_TRUE(mapping.ready());
     fs::permissions(plugin, fs::perms::none);
     const auto run =

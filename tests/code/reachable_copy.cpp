@@ -32,6 +32,18 @@ reachable_copy::reachable_copy() {
     fs::permissions(dir_.path() / "lib", reachable);
     fs::permissions(dir_.path() / "bin", reachable);
     add(SNAG_CODE_LIBRARY, "lib/" SNAG_CODE_LIBRARY_SONAME);
+#ifdef SNAG_COVERAGE
+    fs::create_directory(dir_.path() / "counters");
+    fs::permissions(dir_.path() / "counters", fs::perms::all);
+#endif
+}
+
+std::vector<std::string> reachable_copy::environment() const {
+    std::vector<std::string> added = {"LD_LIBRARY_PATH=" + library_dir()};
+#ifdef SNAG_COVERAGE
+    added.push_back("GCOV_PREFIX=" + (dir_.path() / "counters").string());
+#endif
+    return added;
 }
 
 std::string reachable_copy::add(const fs::path &file, const std::string &name) {

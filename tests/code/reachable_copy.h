@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace snag_code_test {
 
@@ -30,9 +31,14 @@ class reachable_copy {
     // its path.
     std::string add(const std::filesystem::path &file, const std::string &name);
     // A copy of snag-code, which finds the copied library when run with
-    // LD_LIBRARY_PATH set to library_dir(), and no installed descriptions.
+    // environment(), and no installed descriptions.
     std::string snag_code();
     std::string library_dir() const { return (dir_.path() / "lib").string(); }
+    // What a program run from here adds to the environment: the copied
+    // library's directory, and in a build with coverage counters a directory for
+    // them that every user can write (another user cannot write the build
+    // tree's; that run's counts are left out).
+    std::vector<std::string> environment() const;
     const std::filesystem::path &path() const { return dir_.path(); }
 
     // Empty when nobody can run what is here, or else why not: a directory on

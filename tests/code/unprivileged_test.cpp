@@ -43,14 +43,15 @@ class SnagCodeAsANormalUser : public ::testing::Test {
     }
 
     background_program start(const std::vector<std::string> &libraries) const {
-        return background_program(program_, libraries, copy_.library_dir(), as_user_);
+        return background_program(program_, libraries, copy_.environment(), as_user_);
     }
 
     // snag-code --pid of the program, as the same user as the program.
     code_run read_process(const background_program &program,
                           const std::vector<std::string> &codes) const {
         snag_test::child_options options;
-        options.environment = {"SNAG_ERRORS_PATH", "LD_LIBRARY_PATH=" + copy_.library_dir()};
+        options.environment = copy_.environment();
+        options.environment.push_back("SNAG_ERRORS_PATH");
         options.before_exec = as_user_;
         return snag_test::run_tool({env, snag_code_}, joined({"--pid", program.pid()}, codes),
                                    options);

@@ -6,7 +6,8 @@
 # as it loads a command's completion on first use (or, with CHOSEN, for a
 # directory that the build was told, sources it), and calls the completion
 # function as bash calls it at the end of each command line of the cases
-# below; the candidates must be those of the case.
+# below; the candidates must be those of the case. Then once more from an
+# install into the prefix ~/.local of a home directory in WORK.
 set -u
 export LC_ALL=C
 bash_completion=$1 cmake=$2 build=$3 work=$4 completions=$5 bindir=$6 chosen=${7-}
@@ -29,7 +30,9 @@ done
 export PATH=$work/prefix/$bindir:$PATH
 # bash-completion looks in bash-completion/completions of each directory of
 # XDG_DATA_DIRS, and of the user's own directory, here one that is not there.
-export XDG_DATA_DIRS=$work/prefix/${completions%/bash-completion/completions}
+# The prefix's share/ goes before the directorys that an unset variable means,
+# as the README says to set it.
+export XDG_DATA_DIRS=$work/prefix/${completions%/bash-completion/completions}:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
 export BASH_COMPLETION_USER_DIR=$work/none
 # shellcheck disable=SC1090
 source "$bash_completion"
@@ -104,6 +107,30 @@ expect "snag-code -- --j" ""
 expect "snag-code " ""
 expect "snag-code --annotate " "a.errors b.txt sub t.errors"
 expect "snag-code --an -- b" "b.txt"
+
+# Installed into the prefix ~/.local, the completion loads with nothing
+# set: bash-completion reads ~/.local/share/bash-completion/completions as
+# the user's own directory. A completion directory chosen at configure time may
+# lie elsewhere, so the case is for the default one.
+if [[ -z $chosen && $completions == share/bash-completion/completions ]]; then
+    home=$work/home
+    "$cmake" --install "$build" --prefix "$home/.local" >"$work/install_home.log" 2>&1 || {
+        cat "$work/install_home.log"
+        exit 1
+    }
+    (
+        complete -r snag-gen snag-code
+        unset XDG_DATA_DIRS XDG_DATA_HOME BASH_COMPLETION_USER_DIR
+        export HOME=$home PATH=$home/.local/$bindir:$PATH
+        failures=0
+        for tool in snag-gen snag-code; do
+            __load_completion "$tool" || fail "bash-completion does not load $tool's completion from ~/.local"
+        done
+        expect "snag-code --j" "--json"
+        expect "snag-gen --p" "--package-version= --package= --pot="
+        exit "$failures"
+    ) || failures=$((failures + $?))
+fi
 
 if ((failures > 0)); then
     echo "$failures failures; the completion functions said:"
