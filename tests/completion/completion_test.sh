@@ -75,7 +75,7 @@ expect() {
 
 # Options, from the tools' own --help: long ones with "=" when they take a
 # value, shortened and after codes.
-expect "snag-code --" "--annotate --binary= --check --directory= --file= --help --json --name= --pid= --search --version"
+expect "snag-code --" "--annotate --binary= --check --directory= --explain --file= --help --json --name= --pid= --search --version"
 expect "snag-code --j" "--json"
 expect "snag-code 12 --fi" "--file="
 expect "snag-gen --p" "--package-version= --package= --pot="

@@ -121,7 +121,7 @@ std::optional<command_line> options_of(int argc, char **argv) {
          [&](const std::string &) { options.json = true; }},
         {"explain", 'x', nullptr, "show each code's help text after its line",
          [&](const std::string &) { options.help = true; }},
-        {"search", 0, nullptr, "list the known codes whose name, text or help holds every WORD",
+        {"search", 0, nullptr, "list the codes whose name, text or help holds each WORD",
          mode(query_mode::search, "--search")},
         {"check", 0, nullptr, "list the known tables that share an identity",
          mode(query_mode::check, "--check")},
