@@ -79,7 +79,7 @@ expect "snag-code --" "--annotate --binary= --check --directory= --explain --fil
 expect "snag-code --j" "--json"
 expect "snag-code 12 --fi" "--file="
 expect "snag-gen --p" "--package-version= --package= --pot="
-expect "snag-gen -" "--cxx --help --name= --no-embed --output-directory= --package-version= --package= --pot= --version -h -n -o"
+expect "snag-gen -" "--cxx --help --man= --name= --no-embed --output-directory= --package-version= --package= --pot= --version -h -n -o"
 # The values: files, folders, processes, tables, in both forms, after the
 # option whole or shortened.
 expect "snag-code -f " "a.errors b.txt sub t.errors"
