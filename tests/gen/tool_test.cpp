@@ -612,6 +612,44 @@ TEST(SnagGen, NamesTheManualPageAfterTheTable) {
               std::string::npos);
 }
 
+// Each help text is a msgid of its own, or one with the equal message, with
+// a comment naming its code.
+TEST(SnagGen, PutsHelpTextsInTheTemplate) {
+    scratch_dir scratch;
+    write_file(scratch.path() / "x.errors", "table x\n"
+                                            "prefix X_\n"
+                                            "FULL \"Disk full\"\n"
+                                            "    > Free space.\n"
+                                            "    >\n"
+                                            "    > Then \"retry\".\n"
+                                            "AGAIN \"Full again\"\n"
+                                            "    > Disk full\n"
+                                            "QUIET \"Quiet\"\n");
+    const auto run = run_tool(scratch.path(), {"x.errors", "--pot", "x.pot"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pot = contents_of(scratch.path() / "x.pot");
+    EXPECT_EQ(pot.substr(pot.find("\n\n") + 2), "#. X_FULL = 0x3200\n"
+                                                "#. help of X_AGAIN = 0x3201\n"
+                                                "#: x.errors:3 x.errors:8\n"
+                                                "msgid \"Disk full\"\n"
+                                                "msgstr \"\"\n"
+                                                "\n"
+                                                "#. help of X_FULL = 0x3200\n"
+                                                "#: x.errors:4\n"
+                                                "msgid \"Free space.\\n\\nThen \\\"retry\\\".\"\n"
+                                                "msgstr \"\"\n"
+                                                "\n"
+                                                "#. X_AGAIN = 0x3201\n"
+                                                "#: x.errors:7\n"
+                                                "msgid \"Full again\"\n"
+                                                "msgstr \"\"\n"
+                                                "\n"
+                                                "#. X_QUIET = 0x3202\n"
+                                                "#: x.errors:9\n"
+                                                "msgid \"Quiet\"\n"
+                                                "msgstr \"\"\n");
+}
+
 std::string template_header(const std::string &pot) {
     return pot.substr(pot.find("msgstr \"\"\n"), pot.find("\n\n") - pot.find("msgstr \"\"\n"));
 }
@@ -858,6 +896,9 @@ TEST(SnagGen, WritesTemplatesThatMsgfmtTakes) {
     }
     description += "DEL \"a\x7F"
                    "b\"\nLINES \"\\nfirst\\nsecond\\n\"\nUTF8 \"\xC3\xA9 \xE2\x82\xAC\"\n";
+    // Help texts of several lines, one of them also a message.
+    description += "HELP \"h\"\n    > \xC3\xA9 first\n    >\n    > \"second\"\tthird\\\n"
+                   "AGAIN \"again\"\n    > h\n";
     write_file(scratch.path() / "x.errors", description);
     const auto run =
         run_tool(scratch.path(), {"x.errors", "--pot", "x.pot", "--package", "caf\xC3\xA9",
