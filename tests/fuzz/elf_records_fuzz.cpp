@@ -2,7 +2,8 @@
 // snag-code's reader of binaries on any bytes, through a descriptor as it
 // reads every file: a truncated or damaged ELF file is refused with a
 // reason, never a crash; the bounds hold; and every record that parses
-// reads back the same from the record that snag-gen would write for it.
+// reads back the same, help included, from the record that snag-gen would
+// write for it.
 // Each input is read three times: as it is; with bounds small enough for
 // any input to reach; and with a gigabyte of hole after it, into which its
 // section headers may point, as a sparse file's do.
@@ -27,7 +28,7 @@ bool same(const table_description &a, const table_description &b) {
     }
     for (std::size_t i = 0; i < a.entries.size(); ++i) {
         if (a.entries[i].identifier != b.entries[i].identifier ||
-            a.entries[i].text != b.entries[i].text) {
+            a.entries[i].text != b.entries[i].text || a.entries[i].help != b.entries[i].help) {
             return false;
         }
     }
