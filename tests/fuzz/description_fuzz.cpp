@@ -11,6 +11,7 @@
 #include "fuzz_check.h"
 #include "generation.h"
 #include "literals.h"
+#include "same_description.h"
 #include "utf8.h"
 
 #include <cstddef>
@@ -91,19 +92,6 @@ bool has_no_control(std::string_view text, std::string_view allowed = {}) {
     return true;
 }
 
-bool same_entries(const table_description &a, const table_description &b) {
-    if (a.table != b.table || a.prefix != b.prefix || a.entries.size() != b.entries.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.entries.size(); ++i) {
-        if (a.entries[i].identifier != b.entries[i].identifier ||
-            a.entries[i].text != b.entries[i].text || a.entries[i].help != b.entries[i].help) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Every line of the page that roff would take for a request or a macro
 // call is one that the generator writes, never a text's.
 void check_manual_page(const std::string &page) {
@@ -152,9 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(entry.help.size() <= max_help_length && is_valid_utf8(entry.help));
         FUZZ_CHECK(has_no_control(entry.help, "\t\n"));
     }
-    FUZZ_CHECK(same_entries(parse_description(normalised_description(description)), description));
+    FUZZ_CHECK(snag_fuzz::same_description(parse_description(normalised_description(description)),
+                                           description));
     const auto from_record = description_of_record(description_record(description));
-    FUZZ_CHECK(from_record && same_entries(*from_record, description));
+    FUZZ_CHECK(from_record && snag_fuzz::same_description(*from_record, description));
     // The generators either write their files or refuse with a diagnostic.
     const generation_input generation{description, "fuzz.errors", "fuzz_errors"};
     for (std::string (*generate)(const generation_input &) :

@@ -10,6 +10,7 @@
 #include "elf_records.h"
 #include "embedded_record.h"
 #include "fuzz_check.h"
+#include "same_description.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,27 +22,13 @@ namespace {
 
 using namespace snag_tools;
 
-bool same(const table_description &a, const table_description &b) {
-    if (a.table != b.table || a.base != b.base || a.prefix != b.prefix ||
-        a.entries.size() != b.entries.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.entries.size(); ++i) {
-        if (a.entries[i].identifier != b.entries[i].identifier ||
-            a.entries[i].text != b.entries[i].text || a.entries[i].help != b.entries[i].help) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void check_record(std::string_view record) {
     FUZZ_CHECK(!record.empty() && record.find('\0') == std::string_view::npos);
     try {
         const auto description = description_of_record(record);
         if (description) {
             const auto again = description_of_record(description_record(*description));
-            FUZZ_CHECK(again && same(*description, *again));
+            FUZZ_CHECK(again && snag_fuzz::same_description(*description, *again));
         }
     } catch (const description_error &) {
     }
