@@ -84,6 +84,7 @@ expect "snag-gen -" "--cxx --help --man= --name= --no-embed --output-directory= 
 # option whole or shortened.
 expect "snag-code -f " "a.errors b.txt sub t.errors"
 expect "snag-code --file=" "a.errors b.txt sub t.errors"
+expect "snag-gen a.errors --man=" "a.errors b.txt sub t.errors"
 expect "snag-code --binary a" "a.errors"
 expect "snag-code -d " "sub"
 expect "snag-code --dir=" "sub"
