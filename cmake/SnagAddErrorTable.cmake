@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # snag_add_error_table(TARGET <target> FILE <file.errors> [CXX] [INSTALL] [NO_EMBED]
-#                      [POT <file.pot> [PACKAGE <name>] [PACKAGE_VERSION <version>]])
+#                      [POT <file.pot> [PACKAGE <name>] [PACKAGE_VERSION <version>]]
+#                      [MANUAL <page>])
 #
 # Generates an error table from a description file at build time with
 # snag-gen, and adds it to <target>: the source <stem>_errors.c (compiled
@@ -19,6 +20,13 @@
 # PACKAGE and PACKAGE_VERSION, by default the project's name and version;
 # SOURCE_DATE_EPOCH in the build's environment gives its creation date.
 #
+# MANUAL also writes a manual page of the table (relative paths are in the
+# current binary directory), with PACKAGE and PACKAGE_VERSION in its header
+# when given, and its date from SOURCE_DATE_EPOCH or snag-gen's release. Its
+# section is the page's extension when that begins with a digit
+# (copy-errors.3), else 7; with INSTALL it is installed into
+# ${CMAKE_INSTALL_MANDIR}/man<digit>.
+#
 # The generator is snag::snag-gen, run through CMAKE_CROSSCOMPILING_EMULATOR
 # in a cross build, or the program that SNAG_GEN_EXECUTABLE names. A cross
 # build without an emulator cannot run the target's snag-gen: it names the
@@ -27,7 +35,7 @@ set(SNAG_GEN_EXECUTABLE "" CACHE FILEPATH
   "The snag-gen that snag_add_error_table runs, if not snag::snag-gen (a cross build names the build machine's)")
 
 function(snag_add_error_table)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX;INSTALL;NO_EMBED" "TARGET;FILE;POT;PACKAGE;PACKAGE_VERSION" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CXX;INSTALL;NO_EMBED" "TARGET;FILE;POT;PACKAGE;PACKAGE_VERSION;MANUAL" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "snag_add_error_table: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -84,8 +92,8 @@ function(snag_add_error_table)
     set(embed_option --no-embed)
   endif()
 
-  set(pot_options "")
-  if(arg_POT)
+  set(document_options "")
+  if(arg_POT OR arg_MANUAL)
     get_filename_component(pot "${arg_POT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
     if(NOT DEFINED arg_PACKAGE)
       set(arg_PACKAGE "${PROJECT_NAME}")
@@ -93,18 +101,26 @@ function(snag_add_error_table)
     if(NOT DEFINED arg_PACKAGE_VERSION)
       set(arg_PACKAGE_VERSION "${PROJECT_VERSION}")
     endif()
-    list(APPEND outputs "${pot}")
-    list(APPEND pot_options --pot "${pot}" --package "${arg_PACKAGE}")
+    list(APPEND document_options --package "${arg_PACKAGE}")
     if(NOT arg_PACKAGE_VERSION STREQUAL "")
-      list(APPEND pot_options --package-version "${arg_PACKAGE_VERSION}")
+      list(APPEND document_options --package-version "${arg_PACKAGE_VERSION}")
     endif()
   elseif(arg_PACKAGE OR arg_PACKAGE_VERSION)
-    message(FATAL_ERROR "snag_add_error_table: PACKAGE and PACKAGE_VERSION go with POT")
+    message(FATAL_ERROR "snag_add_error_table: PACKAGE and PACKAGE_VERSION go with POT or MANUAL")
+  endif()
+  if(arg_POT)
+    list(APPEND outputs "${pot}")
+    list(APPEND document_options --pot "${pot}")
+  endif()
+  if(arg_MANUAL)
+    get_filename_component(page "${arg_MANUAL}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    list(APPEND outputs "${page}")
+    list(APPEND document_options --man "${page}")
   endif()
 
   file(MAKE_DIRECTORY "${dir}")
   add_custom_command(OUTPUT ${outputs}
-    COMMAND ${generator} "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${embed_option} ${pot_options}
+    COMMAND ${generator} "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${embed_option} ${document_options}
     DEPENDS "${file}" ${generator_depends}
     COMMENT "Generating the error table ${name} from ${arg_FILE}"
     VERBATIM)
@@ -124,5 +140,14 @@ function(snag_add_error_table)
   if(arg_INSTALL)
     include(GNUInstallDirs)
     install(FILES "${file}" DESTINATION "${CMAKE_INSTALL_DATADIR}/snag/tables")
+    if(arg_MANUAL)
+      # As snag-gen reads the section from the name.
+      get_filename_component(page_name "${page}" NAME)
+      set(section 7)
+      if(page_name MATCHES "[^.]\\.([1-9])[^.]*$")
+        set(section "${CMAKE_MATCH_1}")
+      endif()
+      install(FILES "${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man${section}")
+    endif()
   endif()
 endfunction()

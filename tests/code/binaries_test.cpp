@@ -46,12 +46,14 @@ using snag_code_test::stripped_program;
 constexpr int disk_entries = 14;
 constexpr int plug_entries = 2;
 
-// snag-code's output for codes from a source must be, in both forms, its
-// output from the description files, with status 0 and nothing on stderr.
+// snag-code's output for codes from a source must be, in both forms and
+// with help, its output from the description files, with status 0 and
+// nothing on stderr.
 void expect_explained_as_by_files(const std::vector<std::string> &source,
                                   const std::vector<std::string> &files,
                                   const std::vector<std::string> &codes) {
-    for (const std::vector<std::string> &form : {std::vector<std::string>{}, {"--json"}}) {
+    for (const std::vector<std::string> &form :
+         {std::vector<std::string>{}, {"--json"}, {"-x"}, {"--json", "-x"}}) {
         const auto expected = run_code(joined(joined(files, form), codes));
         ASSERT_EQ(expected.status, 0) << expected.err;
         const auto run = run_code(joined(joined(source, form), codes));

@@ -254,7 +254,7 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
         {{"9223372036854775808"}, "snag-code: invalid code '9223372036854775808'" + usage},
         {{"0x10000000000000000"}, "snag-code: invalid code '0x10000000000000000'" + usage},
         {{"--verbose", "2"}, "snag-code: unknown option --verbose" + usage},
-        {{"-x2"}, "snag-code: unknown option -x" + usage},
+        {{"-q2"}, "snag-code: unknown option -q" + usage},
         {{"-f"}, "snag-code: -f needs a value" + usage},
         {{"2", "--fi"}, "snag-code: --file needs a value" + usage},
         {{"--json=yes", "2"}, "snag-code: --json takes no value" + usage},
@@ -327,8 +327,8 @@ TEST(SnagCode, PrintsHelpThatListsEveryOption) {
         EXPECT_EQ(
             snag_test::help_problems(run.out, "snag-code",
                                      {"-f, --file=FILE", "-d, --directory=DIR", "--binary=FILE",
-                                      "--pid=PID", "--json", "--search", "--check", "--name=TABLE",
-                                      "--annotate", "-h, --help", "--version"}),
+                                      "--pid=PID", "--json", "-x, --explain", "--search", "--check",
+                                      "--name=TABLE", "--annotate", "-h, --help", "--version"}),
             "");
     }
 }

@@ -78,15 +78,16 @@ expect() {
 
 # Options, from the tools' own --help: long ones with "=" when they take a
 # value, shortened and after codes.
-expect "snag-code --" "--annotate --binary= --check --directory= --file= --help --json --name= --pid= --search --version"
+expect "snag-code --" "--annotate --binary= --check --directory= --explain --file= --help --json --name= --pid= --search --version"
 expect "snag-code --j" "--json"
 expect "snag-code 12 --fi" "--file="
 expect "snag-gen --p" "--package-version= --package= --pot="
-expect "snag-gen -" "--cxx --help --name= --no-embed --output-directory= --package-version= --package= --pot= --version -h -n -o"
+expect "snag-gen -" "--cxx --help --man= --name= --no-embed --output-directory= --package-version= --package= --pot= --version -h -n -o"
 # The values: files, directories, processes, tables, in both forms, after the
 # option whole or shortened.
 expect "snag-code -f " "a.errors b.txt sub t.errors"
 expect "snag-code --file=" "a.errors b.txt sub t.errors"
+expect "snag-gen a.errors --man=" "a.errors b.txt sub t.errors"
 expect "snag-code --binary a" "a.errors"
 expect "snag-code -d " "sub"
 expect "snag-code --dir=" "sub"

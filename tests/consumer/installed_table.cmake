@@ -23,6 +23,15 @@ run(COMMAND ${CMAKE_COMMAND} --install ${build})
 if(NOT EXISTS ${prefix}/${tables}/copy.errors)
   message(FATAL_ERROR "the consumer's description is not in ${prefix}/${tables}")
 endif()
+# Its manual page beside it, in the section that its name gives.
+set(page ${prefix}/${MANDIR}/man7/copy-errors.7)
+if(NOT EXISTS ${page})
+  message(FATAL_ERROR "the consumer's manual page is not ${page}")
+endif()
+file(READ ${page} contents)
+if(NOT contents MATCHES "\n\\.TH COPY\\\\-ERRORS 7 [0-9-]+ \"[^\"]*\" \"Error codes\"\n")
+  message(FATAL_ERROR "${page} has no header of copy-errors(7):\n${contents}")
+endif()
 
 # The code of COPY_DISK_FULL, the first entry, is the table's base.
 function(expect_explained snag_code)

@@ -51,6 +51,9 @@ std::optional<table_description> description_from(snag_fuzz::fuzz_input &input) 
         description_entry entry{};
         entry.identifier = name_from(input, identifier_characters, 8);
         entry.text = input.text(48);
+        if (input.choice(2) == 0) {
+            entry.help = input.text(48);
+        }
         made.entries.push_back(std::move(entry));
     }
     try {
@@ -84,7 +87,22 @@ nlohmann::json json_of(const std::string &line) {
 
 void check_explanation(const code_explanation &explanation) {
     check_tab_line(tab_line(explanation), 5, 6);
-    const nlohmann::json json = json_of(json_line(explanation));
+    // Help lines go to a terminal as they are: the parser lets no control
+    // byte but the tab through.
+    const std::string help = help_block(explanation, "    ");
+    FUZZ_CHECK(help.empty() == explanation.help.empty());
+    for (std::size_t start = 0; start < help.size();) {
+        const std::size_t end = help.find('\n', start);
+        FUZZ_CHECK(end != std::string::npos && help.compare(start, 4, "    ") == 0);
+        check_tab_line(help.substr(start, end + 1 - start), 1, 1 + help.size());
+        start = end + 1;
+    }
+    FUZZ_CHECK(!json_of(json_line(explanation, false)).contains("help"));
+    const nlohmann::json json = json_of(json_line(explanation, true));
+    FUZZ_CHECK(json.contains("help") == !explanation.help.empty());
+    if (!explanation.help.empty()) {
+        FUZZ_CHECK(json.at("help").get<std::string>() == explanation.help);
+    }
     FUZZ_CHECK(json.at("code").get<error_code>() == explanation.code);
     FUZZ_CHECK(json.at("offset").get<int>() == explanation.offset);
     FUZZ_CHECK(json.at("table").get<std::string>() == explanation.table);

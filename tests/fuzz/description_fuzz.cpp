@@ -2,12 +2,16 @@
 // The description parser, and the generators after it, over any bytes. What
 // is accepted has one to 256 entries, each a text of valid UTF-8 without a
 // NUL, whose C literal is plain printable ASCII without a trigraph and
-// decodes back to the text. What is refused is said in a diagnostic of a
-// line: short, and without a control byte.
+// decodes back to the text, and help of printable UTF-8 within its bound,
+// which the normalised description and the record carry back the same; the
+// manual page's lines that begin as requests are its own. What is refused is
+// said in a diagnostic of a line: short, and without a control byte.
 #include "description.h"
+#include "embedded_record.h"
 #include "fuzz_check.h"
 #include "generation.h"
 #include "literals.h"
+#include "same_description.h"
 #include "utf8.h"
 
 #include <cstddef>
@@ -73,11 +77,12 @@ std::string decoded(std::string_view literal) {
     return bytes;
 }
 
-// No C0 control, DEL or C1 control (U+0080..U+009F in UTF-8).
-bool has_no_control(std::string_view text) {
+// No C0 control but those allowed, DEL or C1 control (U+0080..U+009F in
+// UTF-8).
+bool has_no_control(std::string_view text, std::string_view allowed = {}) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
+        if ((byte < 0x20 && allowed.find(text[i]) == std::string_view::npos) || byte == 0x7F) {
             return false;
         }
         if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
@@ -85,6 +90,26 @@ bool has_no_control(std::string_view text) {
         }
     }
     return true;
+}
+
+// Every line of the page that roff would take for a request or a macro
+// call is one that the generator writes, never a text's.
+void check_manual_page(const std::string &page) {
+    for (std::size_t start = 0; start < page.size();) {
+        const std::size_t end = page.find('\n', start);
+        FUZZ_CHECK(end != std::string::npos);
+        const std::string_view line(page.data() + start, end - start);
+        if (!line.empty() && (line.front() == '.' || line.front() == '\'')) {
+            bool known = false;
+            for (const std::string_view request :
+                 {".\\\" ", ".nr HY 0", ".TH ", ".SH ", ".TP", ".IP", ".B ", ".BR snag"}) {
+                known = known || line.substr(0, request.size()) == request;
+            }
+            FUZZ_CHECK(known);
+        }
+        FUZZ_CHECK(line.empty() || (line.front() != ' ' && line.back() != ' '));
+        start = end + 1;
+    }
 }
 
 void check_diagnostic(const description_error &error) {
@@ -112,7 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::string literal = c_string_literal(entry.text);
         FUZZ_CHECK(literal.find("??") == std::string::npos);
         FUZZ_CHECK(decoded(literal) == entry.text);
+        FUZZ_CHECK(entry.help.size() <= max_help_length && is_valid_utf8(entry.help));
+        FUZZ_CHECK(has_no_control(entry.help, "\t\n"));
     }
+    FUZZ_CHECK(snag_fuzz::same_description(parse_description(normalised_description(description)),
+                                           description));
+    const auto from_record = description_of_record(description_record(description));
+    FUZZ_CHECK(from_record && snag_fuzz::same_description(*from_record, description));
     // The generators either write their files or refuse with a diagnostic.
     const generation_input generation{description, "fuzz.errors", "fuzz_errors"};
     for (std::string (*generate)(const generation_input &) :
@@ -123,5 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check_diagnostic(error);
         }
     }
+    // The page takes whatever the parser does.
+    check_manual_page(manual_page(generation));
     return 0;
 }

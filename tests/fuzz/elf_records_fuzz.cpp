@@ -2,7 +2,8 @@
 // snag-code's reader of binaries on any bytes, through a descriptor as it
 // reads every file: a truncated or damaged ELF file is refused with a
 // reason, never a crash; the bounds hold; and every record that parses
-// reads back the same from the record that snag-gen would write for it.
+// reads back the same, help included, from the record that snag-gen would
+// write for it.
 // Each input is read three times: as it is; with bounds small enough for
 // any input to reach; and with a gigabyte of hole after it, into which its
 // section headers may point, as a sparse file's do.
@@ -10,6 +11,7 @@
 #include "embedded_record.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
+#include "same_description.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,27 +23,13 @@ namespace {
 
 using namespace snag_tools;
 
-bool same(const table_description &a, const table_description &b) {
-    if (a.table != b.table || a.base != b.base || a.prefix != b.prefix ||
-        a.entries.size() != b.entries.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.entries.size(); ++i) {
-        if (a.entries[i].identifier != b.entries[i].identifier ||
-            a.entries[i].text != b.entries[i].text) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void check_record(std::string_view record) {
     FUZZ_CHECK(!record.empty() && record.find('\0') == std::string_view::npos);
     try {
         const auto description = description_of_record(record);
         if (description) {
             const auto again = description_of_record(description_record(*description));
-            FUZZ_CHECK(again && same(*description, *again));
+            FUZZ_CHECK(again && snag_fuzz::same_description(*description, *again));
         }
     } catch (const description_error &) {
     }

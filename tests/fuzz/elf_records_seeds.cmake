@@ -3,7 +3,8 @@
 # binaries in the tree: the table that snag-gen writes from a description
 # of the tests, compiled to an object by this build's C compiler and, where
 # the AArch64 compiler is at hand, to a big-endian AArch64 object, and the
-# first object cut short. Sets elf_records_seeds to their directory.
+# first object cut short, and the object of a table with help lines. Sets
+# elf_records_seeds to their directory.
 set(elf_records_seeds ${CMAKE_CURRENT_BINARY_DIR}/elf_records/seeds)
 set(seed_table ${CMAKE_CURRENT_BINARY_DIR}/elf_records/table)
 set(seed_description ${PROJECT_SOURCE_DIR}/tests/gen/golden/disk.errors)
@@ -11,7 +12,9 @@ set(seed_description ${PROJECT_SOURCE_DIR}/tests/gen/golden/disk.errors)
 # them.
 set(seed_compile -c -O2 -g0 -I$<TARGET_PROPERTY:snag_headers,HEADER_DIRS> -I${seed_table}
   ${seed_table}/disk_errors.c)
-set(elf_seed_files ${elf_records_seeds}/native_object ${elf_records_seeds}/native_object_truncated)
+set(help_description ${PROJECT_SOURCE_DIR}/examples/copy.errors)
+set(elf_seed_files ${elf_records_seeds}/native_object ${elf_records_seeds}/native_object_truncated
+  ${elf_records_seeds}/object_with_help)
 set(aarch64_seed "")
 if(SNAG_AARCH64_CC)
   set(aarch64_seed COMMAND ${SNAG_AARCH64_CC} -mbig-endian -ffreestanding ${seed_compile}
@@ -23,10 +26,13 @@ add_custom_command(OUTPUT ${elf_seed_files}
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:snag-gen> ${seed_description} -o ${seed_table}
   COMMAND ${CMAKE_C_COMPILER} ${seed_compile} -o ${elf_records_seeds}/native_object
   ${aarch64_seed}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:snag-gen> ${help_description} -o ${seed_table}
+  COMMAND ${CMAKE_C_COMPILER} -c -O2 -g0 -I$<TARGET_PROPERTY:snag_headers,HEADER_DIRS>
+    ${seed_table}/copy_errors.c -o ${elf_records_seeds}/object_with_help
   COMMAND ${CMAKE_COMMAND} -DOBJECT=${elf_records_seeds}/native_object
     -DOUTPUT=${elf_records_seeds}/native_object_truncated
     -P ${CMAKE_CURRENT_SOURCE_DIR}/truncate_seed.cmake
-  DEPENDS snag-gen ${seed_description} truncate_seed.cmake
+  DEPENDS snag-gen ${seed_description} ${help_description} truncate_seed.cmake
   COMMENT "Making the ELF seeds of the fuzz target elf_records"
   VERBATIM)
 add_custom_target(fuzz_elf_records_seeds ALL DEPENDS ${elf_seed_files})

@@ -3,8 +3,8 @@
 # where bash-completion looks for a command's completion. The options, and
 # the name of the value that each takes, are read from the program's own
 # --help, so that they are always the program's; a value is completed by
-# that name: FILE a file, DIR a directory, PID a running process, TABLE a
-# table that snag-code knows.
+# that name: FILE and PAGE a file, DIR a directory, PID a running process,
+# TABLE a table that snag-code knows.
 
 # _snag_read_options PROGRAM: fills _snag_value, which the caller declares,
 # with each option of PROGRAM (-f and --file alike) and the name of its
@@ -72,7 +72,7 @@ _snag_tables()
 _snag_complete_value()
 {
     case $1 in
-        FILE) _filedir ;;
+        FILE | PAGE) _filedir ;;
         DIR) _filedir -d ;;
         PID) _pids ;;
         TABLE) _snag_tables "$2" ;;

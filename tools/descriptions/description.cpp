@@ -3,7 +3,10 @@
 //   table NAME          the table's name, before any entry
 //   prefix P            optional, before any entry
 //   IDENTIFIER "text"   one entry; offsets count from 0 in file order
-// '#' outside a message starts a comment; blank lines are ignored.
+//   > help              a line of the help of the entry it follows (a '>'
+//                       alone is an empty line), taken as it is
+// '#' outside a message or a help line starts a comment; blank lines are
+// ignored.
 #include "description.h"
 
 #include "codes.h"
@@ -19,6 +22,7 @@ namespace snag_tools {
 
 const std::size_t max_entries = static_cast<std::size_t>(snag_internal::offset_mask) + 1;
 const std::size_t max_message_length = 4095;
+const std::size_t max_help_length = 64 * 1024;
 
 namespace {
 
@@ -41,6 +45,30 @@ class line_reader {
     bool at_end() const { return pos_ == text_.size() || text_[pos_] == '#'; }
 
     bool at_quote() const { return pos_ < text_.size() && text_[pos_] == '"'; }
+
+    bool at_help() const { return pos_ < text_.size() && text_[pos_] == '>'; }
+
+    // A help line, at its '>': the rest of the line after "> ", which must
+    // be printable UTF-8 (tabs too), since it is shown as it is.
+    std::string_view help() {
+        std::string_view rest = text_.substr(pos_ + 1);
+        if (!rest.empty() && rest.front() == ' ') {
+            rest.remove_prefix(1);
+        }
+        for (std::string_view left = rest; !left.empty();) {
+            char32_t point = 0;
+            const std::size_t length = utf8_sequence_at(left, point);
+            if (length == 0) {
+                fail("help line is not valid UTF-8");
+            }
+            if ((point < 0x20 && point != '\t') || (point >= 0x7F && point < 0xA0)) {
+                fail("help line holds the control character " + shown(left.substr(0, length)));
+            }
+            left.remove_prefix(length);
+        }
+        pos_ = text_.size();
+        return rest;
+    }
 
     // The characters up to a blank, a quote, a comment or the end.
     std::string_view word() {
@@ -124,6 +152,12 @@ class description_parser {
     void read_line(std::string_view text, int line) {
         line_reader reader(text, line);
         reader.skip_blanks();
+        const bool follows_entry = help_may_follow_;
+        help_may_follow_ = false;
+        if (reader.at_help()) {
+            read_help(reader, follows_entry);
+            return;
+        }
         if (reader.at_end()) {
             return;
         }
@@ -151,6 +185,27 @@ class description_parser {
     }
 
   private:
+    void read_help(line_reader &reader, bool follows_entry) {
+        if (description_.entries.empty()) {
+            reader.fail("help line before the first entry");
+        }
+        if (!follows_entry) {
+            reader.fail("help line separated from its entry by a blank or comment line");
+        }
+        description_entry &entry = description_.entries.back();
+        const std::string_view line = reader.help();
+        const std::size_t length = entry.help.size() + (help_lines_ > 0 ? 1 : 0) + line.size();
+        if (length > max_help_length) {
+            reader.fail("help of " + quoted(entry.identifier) + " is more than " +
+                        std::to_string(max_help_length) + " bytes long");
+        }
+        if (help_lines_++ > 0) {
+            entry.help += '\n';
+        }
+        entry.help += line;
+        help_may_follow_ = true;
+    }
+
     void read_table(line_reader &reader, int line) {
         const std::string_view name = reader.word();
         reader.expect_end("the table name");
@@ -215,15 +270,32 @@ class description_parser {
             reader.fail("duplicate identifier " + quoted(identifier) + " (first on line " +
                         std::to_string(first->second) + ")");
         }
-        description_.entries.push_back({std::string(identifier), std::move(text), line});
+        description_.entries.push_back({std::string(identifier), std::move(text), line, {}});
+        help_may_follow_ = true;
+        help_lines_ = 0;
     }
 
     table_description description_;
     int prefix_line_ = 0;
+    bool help_may_follow_ = false; // the last line was an entry or a help line
+    std::size_t help_lines_ = 0;   // of the last entry
     std::unordered_map<std::string, int> lines_of_identifiers_;
 };
 
 } // namespace
+
+std::vector<std::string_view> help_lines(std::string_view help) {
+    std::vector<std::string_view> lines;
+    while (!help.empty() || !lines.empty()) {
+        const std::size_t end = help.find('\n');
+        lines.push_back(help.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        help.remove_prefix(end + 1);
+    }
+    return lines;
+}
 
 table_description parse_description(std::string_view contents) {
     // Editors may begin a UTF-8 file with a byte order mark.

@@ -16,6 +16,7 @@ struct description_entry {
     std::string identifier; // without the prefix
     std::string text;       // the message's bytes, escapes resolved
     int line;
+    std::string help; // the help lines, joined by '\n'; empty when there are none
 };
 
 struct table_description {
@@ -33,6 +34,9 @@ extern const std::size_t max_entries;
 // compiler must take.
 extern const std::size_t max_message_length;
 
+// The longest help text of one entry, in bytes, its lines joined by '\n'.
+extern const std::size_t max_help_length;
+
 // What is wrong with a description, and on which line.
 class description_error : public std::runtime_error {
   public:
@@ -42,6 +46,9 @@ class description_error : public std::runtime_error {
   private:
     int line_;
 };
+
+// The lines of a help text: none for an empty one.
+std::vector<std::string_view> help_lines(std::string_view help);
 
 // Reads a description; throws description_error at the first thing wrong.
 table_description parse_description(std::string_view contents);

@@ -2,7 +2,9 @@
 // The record of a table's description that generated code leaves in the
 // binary it is linked into, for snag-code to read back: a header line that
 // names the format and its version, then the description in the normalised
-// form of a .errors file, so that the same parser reads both. Records carry
+// form of a .errors file, so that the same parser reads both; help lines
+// are written "#> ...", a comment to readers that know no help, and read
+// back as "> ...". Records carry
 // no NUL byte; the linker puts those of every table in one section, where
 // compilers may pad them with NUL bytes.
 #pragma once
@@ -21,8 +23,8 @@ namespace snag_tools {
 extern const char *const record_section;
 
 // The description as a .errors file: the table line, the prefix line if
-// any, one line per entry with its message escaped; parse_description reads
-// it back as the same description.
+// any, one line per entry with its message escaped, followed by its help
+// lines; parse_description reads it back as the same description.
 std::string normalised_description(const table_description &description);
 
 // The header line, then the normalised description.

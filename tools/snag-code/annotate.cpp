@@ -98,8 +98,8 @@ enum class outcome { done, unreadable, unwritable };
 
 class annotator {
   public:
-    annotator(const code_finder &finder, bool json)
-        : finder_(finder), json_(json), buffer_(max_undecided + read_size) {
+    annotator(const code_finder &finder, bool json, bool help)
+        : finder_(finder), json_(json), help_(help), buffer_(max_undecided + read_size) {
         output_.reserve(2 * read_size);
     }
 
@@ -131,11 +131,12 @@ class annotator {
                     passed = token->begin;
                     for (const code_explanation &explanation : explanations) {
                         put(json_line_at({input, place.line, offset + passed - place.line_start},
-                                         explanation));
+                                         explanation, help_));
                     }
                 } else {
-                    put(window.substr(passed, token->end - passed));
+                    copy_out(window.substr(passed, token->end - passed));
                     put(annotation(explanations));
+                    hold_help(explanations);
                     passed = token->end;
                 }
                 // Many long texts in one window must not make a big buffer.
@@ -147,7 +148,10 @@ class annotator {
             if (json_) {
                 place.pass(window.substr(passed, decided - passed), offset + passed);
             } else {
-                put(window.substr(passed, decided - passed));
+                copy_out(window.substr(passed, decided - passed));
+                if (final && !held_help_.empty()) {
+                    copy_out("\n");
+                }
             }
             if (!written()) {
                 return outcome::unwritable;
@@ -165,6 +169,31 @@ class annotator {
 
   private:
     void put(std::string_view bytes) { output_.append(bytes); }
+
+    // Bytes of the input, with the help held for their line after its end.
+    void copy_out(std::string_view bytes) {
+        const std::size_t end = held_help_.empty() ? std::string_view::npos : bytes.find('\n');
+        if (end == std::string_view::npos) {
+            put(bytes);
+            return;
+        }
+        put(bytes.substr(0, end + 1));
+        put(held_help_);
+        held_help_.clear();
+        codes_of_held_help_.clear();
+        put(bytes.substr(end + 1));
+    }
+
+    // The help of a code, once a line however often the line has the code:
+    // what is held is at most the catalogue's help.
+    void hold_help(const std::vector<code_explanation> &explanations) {
+        if (!help_ || !codes_of_held_help_.insert(explanations.front().code).second) {
+            return;
+        }
+        for (const code_explanation &explanation : explanations) {
+            held_help_ += help_block(explanation, "-- ");
+        }
+    }
 
     // Writes out what was put; errno tells why when it could not.
     bool written() {
@@ -186,6 +215,9 @@ class annotator {
 
     const code_finder &finder_;
     bool json_;
+    bool help_;
+    std::string held_help_; // for the line being copied
+    std::unordered_set<error_code> codes_of_held_help_;
     std::vector<char> buffer_;
     std::string output_; // of the window, until it is written out
 };
@@ -208,10 +240,11 @@ void say_unreadable(const std::string &input, int error) {
 
 } // namespace
 
-int annotate(const std::vector<std::string> &inputs, const table_catalogue &catalogue, bool json) {
+int annotate(const std::vector<std::string> &inputs, const table_catalogue &catalogue, bool json,
+             bool help) {
     widen_output_pipe();
     const code_finder finder(catalogue);
-    annotator copier(finder, json);
+    annotator copier(finder, json, help);
     int status = 0;
     const std::vector<std::string> every_input =
         inputs.empty() ? std::vector<std::string>{standard_input} : inputs;

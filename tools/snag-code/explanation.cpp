@@ -31,9 +31,14 @@ const char *system_name(int number) {
 code_explanation system_number(error_code code) {
     const int offset = snag_internal::offset_of(code);
     const char *name = system_name(offset);
-    code_explanation explanation{code,         system_table,        offset,
-                                 std::nullopt, error_message(code), name != nullptr,
-                                 std::nullopt};
+    code_explanation explanation{code,
+                                 system_table,
+                                 offset,
+                                 std::nullopt,
+                                 error_message(code),
+                                 name != nullptr,
+                                 std::nullopt,
+                                 {}};
     if (name != nullptr &&
         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
         explanation.name = name;
@@ -42,8 +47,8 @@ code_explanation system_number(error_code code) {
 }
 
 bool matches(const code_explanation &explanation, const std::vector<std::string> &words) {
-    const std::string haystack =
-        ascii_lower(explanation.name.value_or("") + "\n" + explanation.text);
+    const std::string haystack = ascii_lower(explanation.name.value_or("") + "\n" +
+                                             explanation.text + "\n" + explanation.help);
     for (const std::string &word : words) {
         if (haystack.find(ascii_lower(word)) == std::string::npos) {
             return false;
@@ -62,12 +67,14 @@ code_explanation through(error_code code, const known_table &known, bool alone) 
                                  std::nullopt,
                                  {},
                                  false,
-                                 alone ? std::nullopt : std::optional<std::string>(known.file)};
+                                 alone ? std::nullopt : std::optional<std::string>(known.file),
+                                 {}};
     if (static_cast<std::size_t>(offset) < known.description.entries.size()) {
         const description_entry &entry =
             known.description.entries[static_cast<std::size_t>(offset)];
         explanation.name = known.description.prefix + entry.identifier;
         explanation.text = entry.text;
+        explanation.help = entry.help;
         explanation.explained = true;
     } else {
         // snag-code registers no table, so this is the fallback text.
@@ -84,8 +91,14 @@ std::vector<code_explanation> explain(error_code code, const table_catalogue &ca
     }
     const std::vector<const known_table *> tables = catalogue.tables_of(code);
     if (tables.empty()) {
-        return {{code, table_name_of(code), snag_internal::offset_of(code), std::nullopt,
-                 error_message(code), false, std::nullopt}};
+        return {{code,
+                 table_name_of(code),
+                 snag_internal::offset_of(code),
+                 std::nullopt,
+                 error_message(code),
+                 false,
+                 std::nullopt,
+                 {}}};
     }
     std::vector<code_explanation> explanations;
     for (const known_table *known : tables) {

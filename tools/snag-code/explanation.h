@@ -22,6 +22,7 @@ struct code_explanation {
     // Set when several tables share the code's identity: the file of the
     // one this explanation is through, and table is that one's name.
     std::optional<std::string> file;
+    std::string help; // the entry's help lines joined by '\n', or empty
 };
 
 // A code through the descriptions, or for 0..255 the C library; the text of
@@ -36,7 +37,7 @@ std::vector<code_explanation> explain(error_code code, const table_catalogue &ca
 std::vector<std::string> borrowed_identity_warnings(const std::vector<error_code> &codes,
                                                     const table_catalogue &catalogue);
 
-// Every known code whose identifier or text contains each of the words,
+// Every known code whose identifier, text or help contains each of the words,
 // ignoring case: the system numbers that the C library names first, then
 // the descriptions' entries in the order they were read.
 std::vector<code_explanation> search(const std::vector<std::string> &words,

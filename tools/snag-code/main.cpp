@@ -77,6 +77,7 @@ struct command_line {
     std::vector<std::string> arguments; // codes, words or files
     std::string table_name;             // of --name
     bool json = false;
+    bool help = false; // -x
 };
 
 // A process ID: a positive decimal number.
@@ -118,7 +119,9 @@ std::optional<command_line> options_of(int argc, char **argv) {
          [&](const std::string &pid) { options.processes.push_back(pid_of(pid)); }},
         {"json", 0, nullptr, "print a JSON object a line, not tab-separated fields",
          [&](const std::string &) { options.json = true; }},
-        {"search", 0, nullptr, "list the known codes whose name or text holds every WORD",
+        {"explain", 'x', nullptr, "show each code's help text after its line",
+         [&](const std::string &) { options.help = true; }},
+        {"search", 0, nullptr, "list the codes whose name, text or help holds each WORD",
          mode(query_mode::search, "--search")},
         {"check", 0, nullptr, "list the known tables that share an identity",
          mode(query_mode::check, "--check")},
@@ -317,7 +320,7 @@ int run(const command_line &options) {
         print(stderr, "snag-code: warning: " + warning + "\n");
     }
     if (options.mode == query_mode::annotate) {
-        return annotate(options.arguments, catalogue, options.json);
+        return annotate(options.arguments, catalogue, options.json, options.help);
     }
     for (const std::string &warning : borrowed_identity_warnings(codes, catalogue)) {
         print(stderr, "snag-code: warning: " + warning + "\n");
@@ -338,7 +341,9 @@ int run(const command_line &options) {
     for (const std::vector<code_explanation> &of_code : explanations) {
         bool explained = false;
         for (const code_explanation &explanation : of_code) {
-            print(stdout, options.json ? json_line(explanation) : tab_line(explanation));
+            print(stdout, options.json ? json_line(explanation, options.help)
+                                       : tab_line(explanation) +
+                                             (options.help ? help_block(explanation, "    ") : ""));
             explained = explained || explanation.explained;
         }
         all_explained = all_explained && explained;

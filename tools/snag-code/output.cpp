@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
+#include "description.h"
 #include "hex.h"
 #include "shown.h"
 #include "utf8.h"
@@ -51,13 +52,23 @@ std::string tab_line(const code_explanation &explanation) {
            "\n";
 }
 
-std::string json_line(const code_explanation &explanation) {
+std::string json_line(const code_explanation &explanation, bool with_help) {
     return "{\"code\":" + std::to_string(explanation.code) +
            ",\"table\":" + json_string(explanation.table) +
            ",\"offset\":" + std::to_string(explanation.offset) +
            ",\"name\":" + (explanation.name ? json_string(*explanation.name) : "null") +
            ",\"text\":" + json_string(explanation.text) +
+           (with_help && !explanation.help.empty() ? ",\"help\":" + json_string(explanation.help)
+                                                   : "") +
            (explanation.file ? ",\"file\":" + json_string(*explanation.file) : "") + "}\n";
+}
+
+std::string help_block(const code_explanation &explanation, std::string_view start) {
+    std::string block;
+    for (const std::string_view line : help_lines(explanation.help)) {
+        block.append(start).append(line) += '\n';
+    }
+    return block;
 }
 
 std::string base_tab_line(const std::string &name, error_code base) {
@@ -92,10 +103,12 @@ std::string annotation(const std::vector<code_explanation> &explanations) {
     return text + "]";
 }
 
-std::string json_line_at(const input_place &place, const code_explanation &explanation) {
+std::string json_line_at(const input_place &place, const code_explanation &explanation,
+                         bool with_help) {
     // json_line's members follow the place's, in the same object.
     return "{\"input\":" + json_string(place.input) + ",\"line\":" + std::to_string(place.line) +
-           ",\"byte\":" + std::to_string(place.byte) + "," + json_line(explanation).substr(1);
+           ",\"byte\":" + std::to_string(place.byte) + "," +
+           json_line(explanation, with_help).substr(1);
 }
 
 } // namespace snag_tools

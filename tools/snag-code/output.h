@@ -16,9 +16,14 @@ namespace snag_tools {
 // tables share the code's identity (escaped in the same way).
 std::string tab_line(const code_explanation &explanation);
 
-// {"code":...,"table":...,"offset":...,"name":... or null,"text":...}, and
-// "file":... when several tables share the code's identity.
-std::string json_line(const code_explanation &explanation);
+// {"code":...,"table":...,"offset":...,"name":... or null,"text":...}, with
+// with_help "help":... when the entry has help, and "file":... when several
+// tables share the code's identity.
+std::string json_line(const code_explanation &explanation, bool with_help);
+
+// The lines of the code's help, each after start ("    " below a tab line,
+// "-- " in an annotated input) and ending in a line end; none without help.
+std::string help_block(const code_explanation &explanation, std::string_view start);
 
 // A table name's base, in the same two forms.
 std::string base_tab_line(const std::string &name, error_code base);
@@ -46,6 +51,7 @@ struct input_place {
 
 // json_line of a code found in an input: {"input":...,"line":...,"byte":...,
 // then the members of json_line.
-std::string json_line_at(const input_place &place, const code_explanation &explanation);
+std::string json_line_at(const input_place &place, const code_explanation &explanation,
+                         bool with_help);
 
 } // namespace snag_tools

@@ -19,12 +19,19 @@ struct template_header_fields {
     std::optional<std::string> creation_date;   // POT-Creation-Date, e.g. "2024-05-01 12:00+0000"
 };
 
+// What the manual page takes besides the description.
+struct manual_page_fields {
+    std::string section = "7";
+    std::string date; // of the page's header, e.g. "2024-05-01"
+};
+
 struct generation_input {
     const table_description &description;
     std::string source; // the description file's name, for the first-line comments
     std::string name;   // the stem of the generated files: NAME.h, NAME.c, NAME.hpp
     template_header_fields template_fields = {};
     bool embed = true; // NAME.c records the description in the binary
+    manual_page_fields manual_fields = {};
 };
 
 // NAME.h: the codes as macros, the base, and the declarations of the table
@@ -46,6 +53,13 @@ std::string cxx_header(const generation_input &generation);
 // A gettext template (PO format) of the messages, which msgfmt --check
 // takes. Throws description_error for a message that no template can hold.
 std::string gettext_template(const generation_input &generation);
+
+// A manual page (man macros) of the table, named manual_page_name: each code
+// with its name, decimal and hexadecimal value, message and help, in the
+// order of the table. The header's source is the template's package and
+// version, when given.
+std::string manual_page(const generation_input &generation);
+std::string manual_page_name(const table_description &description); // copy-errors
 
 // Shared by the generators.
 std::string c_first_line(const generation_input &generation);

@@ -44,6 +44,7 @@ struct command_line {
     bool cxx = false;
     bool embed = true;
     std::optional<std::string> pot;
+    std::optional<std::string> man;
     template_header_fields template_fields;
 };
 
@@ -78,7 +79,9 @@ std::optional<command_line> options_of(int argc, char **argv) {
          [&](const std::string &) { options.embed = false; }},
         {"pot", 0, "FILE", "also write a gettext template to FILE",
          [&](const std::string &file) { options.pot = file; }},
-        {"package", 0, "NAME", "the package that the template names",
+        {"man", 0, "PAGE", "also write a manual page of the table to PAGE",
+         [&](const std::string &page) { options.man = page; }},
+        {"package", 0, "NAME", "the package named by the template and page",
          [&](const std::string &name) {
              options.template_fields.package = field_value("--package", name);
          }},
@@ -159,9 +162,9 @@ struct environment_error {
     std::string what;
 };
 
-// POT-Creation-Date from SOURCE_DATE_EPOCH, the time of a reproducible
-// build, in UTC; nothing when the variable is not set.
-std::optional<std::string> creation_date() {
+// The time of a reproducible build, SOURCE_DATE_EPOCH, in UTC, in format;
+// nothing when the variable is not set.
+std::optional<std::string> build_time(const char *format) {
     const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (epoch == nullptr) {
         return std::nullopt;
@@ -178,8 +181,26 @@ std::optional<std::string> creation_date() {
                                 shown_piece(text)};
     }
     char date[64];
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M+0000", &utc);
+    std::strftime(date, sizeof date, format, &utc);
     return std::string(date);
+}
+
+// The page's section: PAGE's extension when it begins with a digit, as in
+// copy-errors.3, else 7, the section of conventions and formats.
+std::string section_of(const std::string &page) {
+    const std::string name = file_name_of(page);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0 && dot + 1 < name.size() && name[dot + 1] >= '1' &&
+        name[dot + 1] <= '9') {
+        return name.substr(dot + 1);
+    }
+    return "7";
+}
+
+// The page's date: the build's, or else this snag-gen's release date, so
+// that the same description gives the same page.
+std::string page_date() {
+    return build_time("%Y-%m-%d").value_or(SNAG_TOOL_RELEASE_DATE);
 }
 
 void print(const std::string &line) {
@@ -191,11 +212,16 @@ int run(command_line options) {
     try {
         const std::string contents = read_description(options.input);
         if (options.pot) {
-            options.template_fields.creation_date = creation_date();
+            options.template_fields.creation_date = build_time("%Y-%m-%d %H:%M+0000");
+        }
+        manual_page_fields manual_fields;
+        if (options.man) {
+            manual_fields = {section_of(*options.man), page_date()};
         }
         const table_description description = parse_description(contents);
-        const generation_input generation{description, shown_source(options.input), stem,
-                                          options.template_fields, options.embed};
+        const generation_input generation{description,   shown_source(options.input),
+                                          stem,          options.template_fields,
+                                          options.embed, manual_fields};
         const std::string out = options.output_dir + "/" + stem;
         std::vector<output_file> files = {
             {out + ".h", c_header(generation)},
@@ -206,6 +232,9 @@ int run(command_line options) {
         }
         if (options.pot) {
             files.push_back({*options.pot, gettext_template(generation)});
+        }
+        if (options.man) {
+            files.push_back({*options.man, manual_page(generation)});
         }
         if (const auto clash = clash_among(options.input, files)) {
             throw usage_error{*clash};
