@@ -5,7 +5,7 @@
 # the AArch64 compiler is at hand, to a big-endian AArch64 object, and the
 # first object cut short; and archives that ar makes of the objects, of the
 # GNU form (an index of symbols, a long name) and the System V form (short
-# names alone), and a thin one. Sets elf_records_seeds to their folder.
+# names alone, the object cut short among them), and a thin one. Sets elf_records_seeds to their folder.
 set(elf_records_seeds ${CMAKE_CURRENT_BINARY_DIR}/elf_records/seeds)
 set(seed_table ${CMAKE_CURRENT_BINARY_DIR}/elf_records/table)
 set(seed_description ${PROJECT_SOURCE_DIR}/tests/gen/golden/disk.errors)
@@ -33,14 +33,18 @@ add_custom_command(OUTPUT ${elf_seed_files}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/truncate_seed.cmake
   COMMAND ${CMAKE_COMMAND} -E make_directory ${seed_members}
   COMMAND ${CMAKE_COMMAND} -E copy ${elf_records_seeds}/native_object ${seed_members}/table.o
+  COMMAND ${CMAKE_COMMAND} -E copy ${elf_records_seeds}/native_object
+    ${seed_members}/table_with_a_long_name.o
   COMMAND ${CMAKE_COMMAND} -E copy ${elf_records_seeds}/native_object_truncated
-    ${seed_members}/table_cut_short_with_a_long_name.o
-  # ar adds to an archive that is there.
+    ${seed_members}/cut.o
+  # ar adds to an archive that is there. The object cut short goes where
+  # no index is made, which would read it.
   COMMAND ${CMAKE_COMMAND} -E rm -f ${elf_records_seeds}/gnu_archive
     ${elf_records_seeds}/sysv_archive ${elf_records_seeds}/thin_archive
   COMMAND ${CMAKE_AR} rcs ${elf_records_seeds}/gnu_archive ${seed_members}/table.o
-    ${seed_members}/table_cut_short_with_a_long_name.o
+    ${seed_members}/table_with_a_long_name.o
   COMMAND ${CMAKE_AR} rcS ${elf_records_seeds}/sysv_archive ${seed_members}/table.o
+    ${seed_members}/cut.o
   COMMAND ${CMAKE_AR} rc --thin ${elf_records_seeds}/thin_archive ${seed_members}/table.o
   DEPENDS snag-gen ${seed_description} truncate_seed.cmake
   COMMENT "Making the ELF seeds of the fuzz target elf_records"

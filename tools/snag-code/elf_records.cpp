@@ -372,7 +372,7 @@ std::uint64_t read_records(int fd, const std::string &name, const record_sink &s
     }
     const file_pieces file(fd, name, sink);
     records_read counted{name, bounds};
-    char start[std::max(archive_magic.size(), std::size_t{SELFMAG})] = {};
+    char start[archive_magic.size()] = {};
     if (starts_archive({start, file.read_up_to(0, start, sizeof start)})) {
         read_members(file, name, sink, counted);
     } else {
