@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // snag-code's reader of binaries on any bytes, through a descriptor as it
-// reads every file: a truncated or damaged ELF file is refused with a
-// reason, never a crash; the bounds hold; and every record that parses
-// reads back the same, help included, from the record that snag-gen would
-// write for it.
+// reads every file: a truncated or damaged ELF file or archive is refused
+// with a reason, never a crash; the bounds hold, over all the members of an
+// archive; each member is named in its mark and its messages; and every
+// record that parses reads back the same, help included, from the record
+// that snag-gen would write for it.
 // Each input is read three times: as it is; with bounds small enough for
 // any input to reach; and with a gigabyte of hole after it, into which its
 // section headers may point, as a sparse file's do.
@@ -43,15 +44,21 @@ void read_with(const std::uint8_t *data, std::size_t size, off_t hole,
     std::uint64_t bytes = 0;
     bool answered = false;
     const record_sink sink{[&](std::string_view record) {
+                               if (const auto member = marked_member(record)) {
+                                   FUZZ_CHECK(member->rfind("input(", 0) == 0 &&
+                                              member->back() == ')');
+                                   return;
+                               }
                                bytes += record.size();
                                FUZZ_CHECK(bytes <= bounds.max_bytes);
                                check_record(record);
                            },
                            [&] { answered = true; }};
     try {
-        read_records(file.fd(), "input", sink, bounds);
+        FUZZ_CHECK(read_records(file.fd(), "input", sink, bounds) <= bounds.max_bytes);
     } catch (const binary_error &error) {
-        FUZZ_CHECK(std::string(error.what()).rfind("input: ", 0) == 0);
+        const std::string message = error.what();
+        FUZZ_CHECK(message.rfind("input: ", 0) == 0 || message.rfind("input(", 0) == 0);
     }
     // Even an empty file is read once to find so.
     FUZZ_CHECK(answered);

@@ -10,21 +10,29 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace snag_tools {
 
 namespace {
 
 // The tables of one file, parsed as its records come, for the catalogue
-// once the file has been read whole.
+// once the file has been read whole. An archive's records are its members',
+// each named as its mark says.
 class file_tables {
   public:
     explicit file_tables(std::string name) : name_(std::move(name)) {}
 
     // Throws description_file_error for a damaged record.
     void add_record(std::string_view record) {
+        if (const std::optional<std::string_view> member = marked_member(record)) {
+            name_ = *member;
+            records_of_name_ = 0;
+            return;
+        }
         ++records_;
-        const std::string origin = name_ + " (record " + std::to_string(records_) + ")";
+        ++records_of_name_;
+        const std::string origin = name_ + " (record " + std::to_string(records_of_name_) + ")";
         std::optional<table_description> description;
         try {
             description = description_of_record(record);
@@ -32,7 +40,7 @@ class file_tables {
             throw description_file_error(origin, error);
         }
         if (description) {
-            descriptions_.push_back(std::move(*description));
+            descriptions_.push_back({std::move(*description), name_});
         } else {
             warnings_.push_back(shown(origin) +
                                 " is a table description of a newer format; it is ignored");
@@ -41,18 +49,19 @@ class file_tables {
 
     // Returns how many records there were.
     std::size_t add_to(table_catalogue &catalogue, std::vector<std::string> &warnings) {
-        for (table_description &description : descriptions_) {
-            catalogue.add_description(std::move(description), name_);
+        for (auto &[description, origin] : descriptions_) {
+            catalogue.add_description(std::move(description), origin);
         }
         warnings.insert(warnings.end(), warnings_.begin(), warnings_.end());
         return records_;
     }
 
   private:
-    std::string name_;
-    std::vector<table_description> descriptions_;
+    std::string name_; // of the file, or of the member being read
+    std::vector<std::pair<table_description, std::string>> descriptions_;
     std::vector<std::string> warnings_;
     std::size_t records_ = 0;
+    std::size_t records_of_name_ = 0;
 };
 
 file_reading read_tables(const file_opener &open, const std::string &name,

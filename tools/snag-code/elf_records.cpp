@@ -6,6 +6,7 @@
 // byte order into this machine's.
 #include "elf_records.h"
 
+#include "archive_members.h"
 #include "embedded_record.h"
 #include "shown.h"
 
@@ -95,18 +96,73 @@ file_header header_of(const char *bytes, unsigned char encoding) {
     return {header.e_shoff, header.e_shnum, header.e_shentsize, header.e_shstrndx};
 }
 
-class elf_reader {
+// The file open as fd, read in bounded pieces, each answered to the sink.
+class file_pieces {
   public:
-    elf_reader(int fd, const std::string &name, const record_sink &sink,
-               const record_bounds &bounds)
-        : fd_(fd), name_(name), sink_(sink), bounds_(bounds) {}
-
-    std::uint64_t read() {
+    file_pieces(int fd, const std::string &name, const record_sink &sink)
+        : fd_(fd), name_(name), sink_(sink) {
         struct stat status {};
         if (fstat(fd_, &status) != 0) {
-            fail(std::strerror(errno));
+            throw binary_error(shown(name_) + ": " + std::strerror(errno));
         }
         size_ = static_cast<std::uint64_t>(status.st_size);
+    }
+
+    std::uint64_t size() const { return size_; }
+
+    // Up to size bytes at offset, fewer at the file's end.
+    std::size_t read_up_to(std::uint64_t offset, char *into, std::size_t size) const {
+        std::size_t done = 0;
+        while (done < size) {
+            // In pieces, so that a slow file still answers between them.
+            const ssize_t got = pread(fd_, into + done, std::min(size - done, bytes_per_read),
+                                      static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                throw binary_error(shown(name_) + ": " + std::strerror(errno));
+            }
+            sink_.answered();
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+  private:
+    int fd_;
+    const std::string &name_;
+    const record_sink &sink_;
+    std::uint64_t size_ = 0;
+};
+
+// What the bounds count, over one file or all the members of an archive,
+// which `name` names.
+struct records_read {
+    const std::string &name;
+    const record_bounds &bounds;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ranges{}; // in the file
+    std::uint64_t bytes = 0;
+};
+
+// The part of a file that an ELF file takes: all of it, or a member of an
+// archive.
+struct file_part {
+    std::uint64_t start;
+    std::uint64_t size;
+};
+
+class elf_reader {
+  public:
+    elf_reader(const file_pieces &file, file_part part, const std::string &name,
+               const std::function<void(std::string_view)> &record, records_read &counted)
+        : file_(file), start_(part.start), size_(part.size), name_(name), record_(record),
+          counted_(counted) {}
+
+    void read() {
         char ident[EI_NIDENT] = {};
         const std::size_t got = read_up_to(0, ident, sizeof ident);
         if (got < SELFMAG || std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
@@ -125,14 +181,13 @@ class elf_reader {
                 ? header_of<Elf64_Ehdr, elf64_xlatetom>(bytes.data(), form.encoding)
                 : header_of<Elf32_Ehdr, elf32_xlatetom>(bytes.data(), form.encoding);
         if (header.section_headers == 0) {
-            return 0; // no sections, so no records
+            return; // no sections, so no records
         }
         if (header.entry_size != form.section_header_size) {
             fail("damaged ELF header: section headers of " + std::to_string(header.entry_size) +
                  " bytes, not " + std::to_string(form.section_header_size));
         }
         read_sections(form, header);
-        return bytes_read_;
     }
 
   private:
@@ -157,29 +212,18 @@ class elf_reader {
              std::to_string(static_cast<unsigned char>(value)));
     }
 
-    // Up to size bytes at offset, fewer at the file's end.
+    // Up to size bytes at offset in the ELF file, fewer at its end: never
+    // past it, into the archive's next member.
     std::size_t read_up_to(std::uint64_t offset, char *into, std::size_t size) const {
-        std::size_t done = 0;
-        while (done < size) {
-            // In pieces, so that a slow file still answers between them.
-            const ssize_t got = pread(fd_, into + done, std::min(size - done, bytes_per_read),
-                                      static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                fail(std::strerror(errno));
-            }
-            sink_.answered();
-            if (got == 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(got);
+        if (offset >= size_) {
+            return 0;
         }
-        return done;
+        return file_.read_up_to(
+            start_ + offset, into,
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset)));
     }
 
-    // Whether [offset, offset + size) lies in the file.
+    // Whether [offset, offset + size) lies in the ELF file.
     bool in_file(std::uint64_t offset, std::uint64_t size) const {
         return offset <= size_ && size <= size_ - offset;
     }
@@ -258,40 +302,66 @@ class elf_reader {
             fail(std::string("truncated ELF file: its section ") + record_section +
                  " ends past it");
         }
-        if (one.size == 0 || !ranges_read_.emplace(one.offset, one.size).second) {
+        if (one.size == 0 || !counted_.ranges.emplace(start_ + one.offset, one.size).second) {
             return;
         }
-        if (ranges_read_.size() > bounds_.max_sections) {
-            throw records_too_large(shown(name_) + ": more than " +
-                                    std::to_string(bounds_.max_sections) + " sections " +
+        const record_bounds &bounds = counted_.bounds;
+        if (counted_.ranges.size() > bounds.max_sections) {
+            throw records_too_large(shown(counted_.name) + ": more than " +
+                                    std::to_string(bounds.max_sections) + " sections " +
                                     record_section);
         }
-        if (one.size > bounds_.max_bytes - bytes_read_) {
-            throw records_too_large(shown(name_) + ": its table descriptions take more than " +
-                                    std::to_string(bounds_.max_bytes) + " bytes");
+        if (one.size > bounds.max_bytes - counted_.bytes) {
+            throw records_too_large(shown(counted_.name) +
+                                    ": its table descriptions take more than " +
+                                    std::to_string(bounds.max_bytes) + " bytes");
         }
-        bytes_read_ += one.size;
+        counted_.bytes += one.size;
         std::string bytes(static_cast<std::size_t>(one.size), '\0');
         if (read_up_to(one.offset, bytes.data(), bytes.size()) != bytes.size()) {
             fail(std::string("truncated ELF file: its section ") + record_section +
                  " ends past it");
         }
         for (const std::string_view record : records_in_section(bytes)) {
-            sink_.record(record);
+            record_(record);
         }
     }
 
-    int fd_;
+    const file_pieces &file_;
+    std::uint64_t start_;
+    std::uint64_t size_;
     const std::string &name_;
-    const record_sink &sink_;
-    const record_bounds &bounds_;
-    std::uint64_t size_ = 0;
+    const std::function<void(std::string_view)> &record_;
+    records_read &counted_;
     section names_{};
     std::string window_; // of the section names, from window_start_
     std::uint64_t window_start_ = 0;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> ranges_read_;
-    std::uint64_t bytes_read_ = 0;
 };
+
+// Reads the records of every ELF member of the archive, each announced by
+// its mark before its first record; other members are passed over.
+void read_members(const file_pieces &file, const std::string &name, const record_sink &sink,
+                  records_read &counted) {
+    const archive_read read = [&file](std::uint64_t offset, char *into, std::size_t size) {
+        return file.read_up_to(offset, into, size);
+    };
+    for_each_member(read, file.size(), name, [&](const archive_member &member) {
+        const std::string named = member_name(name, member.name);
+        bool marked = false;
+        const std::function<void(std::string_view)> record = [&](std::string_view one) {
+            if (!marked) {
+                sink.record(std::string(1, member_mark) + named);
+                marked = true;
+            }
+            sink.record(one);
+        };
+        try {
+            elf_reader(file, {member.offset, member.size}, named, record, counted).read();
+        } catch (const not_elf_error &) {
+            // Archives hold other files too: an index, data, bitcode.
+        }
+    });
+}
 
 } // namespace
 
@@ -300,7 +370,15 @@ std::uint64_t read_records(int fd, const std::string &name, const record_sink &s
     if (elf_version(EV_CURRENT) == EV_NONE) {
         throw binary_error(shown(name) + ": libelf is too old");
     }
-    return elf_reader(fd, name, sink, bounds).read();
+    const file_pieces file(fd, name, sink);
+    records_read counted{name, bounds};
+    char start[archive_magic.size()] = {};
+    if (starts_archive({start, file.read_up_to(0, start, sizeof start)})) {
+        read_members(file, name, sink, counted);
+    } else {
+        elf_reader(file, {0, file.size()}, name, sink.record, counted).read();
+    }
+    return counted.bytes;
 }
 
 } // namespace snag_tools
