@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
@@ -205,6 +206,22 @@ TEST(SnagCodeBinaries, SaysWhatIsWrongWithABinary) {
     EXPECT_EQ(past_end.err,
               "snag-code: " + moved +
                   ": truncated ELF file: its section snag_descriptions ends past it\n");
+
+    // The index of the section names: none (SHN_UNDEF), or one past the last.
+    const Elf64_Ehdr header = snag_code_test::elf_header_of(program);
+    for (const Elf64_Half names_index : {Elf64_Half{SHN_UNDEF}, header.e_shnum}) {
+        SCOPED_TRACE(names_index);
+        std::string damaged = program;
+        std::memcpy(damaged.data() + offsetof(Elf64_Ehdr, e_shstrndx), &names_index,
+                    sizeof names_index);
+        const std::string file = dir.file("names_index");
+        snag_test::write_file(file, damaged);
+        const auto refused = run_code({"--binary", file, "1"});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "snag-code: " + file +
+                                   ": damaged ELF file: the index of its section names is out "
+                                   "of range\n");
+    }
 
     const struct {
         std::string binary;
