@@ -6,10 +6,14 @@
 #include "child_process.h"
 #include "code_run.h"
 #include "codes.h"
+#include "elf_image.h"
 #include "elf_sections.h"
 #include "fixtures.h"
 #include "reachable_copy.h"
 #include "scratch_dir.h"
+
+#include "description.h"
+#include "embedded_record.h"
 #include "shown.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +42,8 @@ using snag_code_test::run_code;
 #ifdef SNAG_CODE_READS_BINARIES
 
 using snag_code_test::binaries;
+using snag_code_test::copy_base;
+using snag_code_test::copy_errors;
 using snag_code_test::disk_base;
 using snag_code_test::disk_errors;
 using snag_code_test::plug_base;
@@ -111,12 +118,25 @@ TEST(SnagCodeBinaries, ReadsTheBinariesOfEveryKindOfBuild) {
 }
 
 // --binary takes one file, and is given again for each: the arguments
-// after its file are codes.
+// after its file are codes. Each of the two binaries holds a table that the
+// other lacks (copy, made here, and plug), so that every one given counts.
 TEST(SnagCodeBinaries, TakesOneBinaryForEachBinaryOption) {
+    const snag_test::scratch_dir dir;
+    const std::string copy = dir.file("copy.o");
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes = snag_tools::description_record(
+        snag_tools::parse_description(snag_test::contents_of(copy_errors)));
+    snag_test::write_file(copy, snag_test::elf_image({records}));
+    const std::vector<std::string> codes =
+        joined(codes_of(copy_base, 2), codes_of(plug_base, plug_entries));
+    for (const auto &[first, second] :
+         {std::pair<std::string, std::string>{copy, SNAG_CODE_PLUGIN}, {SNAG_CODE_PLUGIN, copy}}) {
+        SCOPED_TRACE(first);
+        expect_explained_as_by_files({"--binary", first, "--binary=" + second},
+                                     {"-f", copy_errors, "-f", plugin_errors}, codes);
+    }
     const std::string lto = (binaries / "lto").string();
-    expect_explained_as_by_files(
-        {"--binary", lto, "--binary=" SNAG_CODE_PLUGIN}, {"-f", disk_errors, "-f", plugin_errors},
-        joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
     const auto run = run_code({"--binary", lto, SNAG_CODE_PLUGIN, std::to_string(disk_base)});
     EXPECT_EQ(run.status, 2);
     // Quoted as every diagnostic quotes an argument: cut when the build
