@@ -117,17 +117,23 @@ TEST(SnagCodeBinaries, ReadsTheBinariesOfEveryKindOfBuild) {
         joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
 }
 
+// A binary made here whose record holds the description in file.
+std::string binary_recording(const snag_test::scratch_dir &dir, const std::string &file) {
+    const std::string binary = dir.file(fs::path(file).stem().string() + ".o");
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes =
+        snag_tools::description_record(snag_tools::parse_description(snag_test::contents_of(file)));
+    snag_test::write_file(binary, snag_test::elf_image({records}));
+    return binary;
+}
+
 // --binary takes one file, and is given again for each: the arguments
 // after its file are codes. Each of the two binaries holds a table that the
 // other lacks (copy, made here, and plug), so that every one given counts.
 TEST(SnagCodeBinaries, TakesOneBinaryForEachBinaryOption) {
     const snag_test::scratch_dir dir;
-    const std::string copy = dir.file("copy.o");
-    snag_test::elf_section records;
-    records.name = snag_tools::record_section;
-    records.bytes = snag_tools::description_record(
-        snag_tools::parse_description(snag_test::contents_of(copy_errors)));
-    snag_test::write_file(copy, snag_test::elf_image({records}));
+    const std::string copy = binary_recording(dir, copy_errors);
     const std::vector<std::string> codes =
         joined(codes_of(copy_base, 2), codes_of(plug_base, plug_entries));
     for (const auto &[first, second] :
@@ -156,18 +162,41 @@ TEST(SnagCodeBinaries, ReadsAArch64BinariesOfEitherByteOrder) {
     }
 }
 
+// The process's description comes first, before that of a binary or a
+// file, wherever each is given; a binary's before a file's.
 TEST(SnagCodeBinaries, TakesTheProcessDescriptionBeforeADifferentFile) {
     background_program program(stripped_program, {});
     ASSERT_TRUE(program.ready());
+    const snag_test::scratch_dir dir;
     const std::string other = SNAG_CODE_FIXTURES "/other/disk.errors";
-    const auto run = run_code({"-f", other, "--pid", program.pid(), std::to_string(disk_base)});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full\n");
-    EXPECT_NE(run.err.find("warning: " + other + " describes table disk"), std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("differently from " + stripped_program + "; it is ignored"),
-              std::string::npos)
-        << run.err;
+    const std::string other_binary = binary_recording(dir, other);
+    const std::string process = "--pid=" + program.pid();
+    const std::string disk_full = std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full\n";
+    const struct {
+        std::vector<std::string> sources;
+        std::string ignored; // the description that differs from the first
+        std::string first;
+        std::string out;
+    } cases[] = {
+        {{"-f", other, process}, other, stripped_program, disk_full},
+        {{"--binary", other_binary, process}, other_binary, stripped_program, disk_full},
+        {{"-f", disk_errors, "--binary", other_binary},
+         disk_errors,
+         other_binary,
+         std::to_string(disk_base) + "\tdisk\t0\tOTHER_FULL\tOther full\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ignored);
+        const auto run = run_code(joined(c.sources, {std::to_string(disk_base)}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find("warning: " + c.ignored + " describes table disk"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("differently from " + c.first + "; it is ignored"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 TEST(SnagCodeBinaries, ChecksTheTablesOfBinariesWithTheOthers) {
