@@ -256,20 +256,54 @@ TEST(SnagCodeBinaries, SaysWhatIsWrongWithABinary) {
               "snag-code: " + moved +
                   ": truncated ELF file: its section snag_descriptions ends past it\n");
 
-    // The index of the section names: none (SHN_UNDEF), or one past the last.
+    // Damaged headers, each in a copy of the program, and what is said of it.
     const Elf64_Ehdr header = snag_code_test::elf_header_of(program);
-    for (const Elf64_Half names_index : {Elf64_Half{SHN_UNDEF}, header.e_shnum}) {
-        SCOPED_TRACE(names_index);
-        std::string damaged = program;
-        std::memcpy(damaged.data() + offsetof(Elf64_Ehdr, e_shstrndx), &names_index,
-                    sizeof names_index);
-        const std::string file = dir.file("names_index");
-        snag_test::write_file(file, damaged);
+    const std::size_t names_header = header.e_shoff + header.e_shstrndx * sizeof(Elf64_Shdr);
+    const std::size_t record_header =
+        snag_code_test::section_header_named(program, "snag_descriptions").value();
+    const auto patched = [&program](std::size_t at, auto value) {
+        std::string elf = program;
+        std::memcpy(elf.data() + at, &value, sizeof value);
+        return elf;
+    };
+    const std::string out_of_range =
+        "damaged ELF file: the index of its section names is out of range";
+    const struct {
+        const char *what;
+        std::string elf;
+        std::string why;
+    } damaged[] = {
+        {"an unknown class", patched(EI_CLASS, static_cast<unsigned char>(3)),
+         "damaged ELF header: unknown class 3"},
+        {"an unknown byte order", patched(EI_DATA, static_cast<unsigned char>(3)),
+         "damaged ELF header: unknown byte order 3"},
+        {"section headers of another size",
+         patched(offsetof(Elf64_Ehdr, e_shentsize), Elf64_Half{63}),
+         "damaged ELF header: section headers of 63 bytes, not 64"},
+        {"no section names (SHN_UNDEF)",
+         patched(offsetof(Elf64_Ehdr, e_shstrndx), Elf64_Half{SHN_UNDEF}), out_of_range},
+        {"a section-names index past the last",
+         patched(offsetof(Elf64_Ehdr, e_shstrndx), header.e_shnum), out_of_range},
+        {"section names that are no string table",
+         patched(names_header + offsetof(Elf64_Shdr, sh_type), Elf64_Word{SHT_PROGBITS}),
+         "damaged section names"},
+        {"section names past the end",
+         patched(names_header + offsetof(Elf64_Shdr, sh_offset), Elf64_Off{program.size()}),
+         "damaged section names"},
+        {"a name past the section names",
+         patched(record_header + offsetof(Elf64_Shdr, sh_name),
+                 static_cast<Elf64_Word>(
+                     snag_code_test::section_header_at(program, names_header).sh_size)),
+         "damaged section names"},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.file("damaged");
+        snag_test::write_file(file, c.elf);
         const auto refused = run_code({"--binary", file, "1"});
         EXPECT_EQ(refused.status, 2);
-        EXPECT_EQ(refused.err, "snag-code: " + file +
-                                   ": damaged ELF file: the index of its section names is out "
-                                   "of range\n");
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "snag-code: " + file + ": " + c.why + "\n");
     }
 
     const struct {
