@@ -131,7 +131,8 @@ TEST(SnagCodeAnnotate, ExplainsCodesWhereTheyStandAndCopiesTheRest) {
 }
 
 // Every whole line of the cases in one input, from standard input as from
-// files, one after the other.
+// files, one after the other. Standard input given twice is read to its end
+// the first time and found at its end the second: it stays open.
 TEST(SnagCodeAnnotate, ExplainsEveryLineOfOneInput) {
     const snag_test::scratch_dir scratch;
     std::string all_in;
@@ -153,7 +154,8 @@ TEST(SnagCodeAnnotate, ExplainsEveryLineOfOneInput) {
         }
     };
     for (const std::vector<std::string> &inputs :
-         {std::vector<std::string>{}, std::vector<std::string>{"-"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"-"},
+          std::vector<std::string>{"-", "-"}}) {
         std::vector<std::string> arguments = annotating({"--annotate"});
         arguments.insert(arguments.end(), inputs.begin(), inputs.end());
         const auto run =
@@ -476,6 +478,27 @@ TEST(SnagCodeAnnotate, SaysWhatItCouldNotReadOrWrite) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
+    }
+
+    // Standard input, given as "-" or by no input at all, is named so.
+    snag_test::child_options from_directory;
+    from_directory.environment = {"SNAG_ERRORS_PATH"};
+    from_directory.before_exec = [&directory] {
+        const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) {
+            _exit(125);
+        }
+    };
+    for (const std::vector<std::string> &inputs :
+         {std::vector<std::string>{}, std::vector<std::string>{"-", log}}) {
+        std::vector<std::string> arguments = {"--annotate"};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const auto run = snag_test::run_tool(snag_test::tool_command(SNAG_CODE),
+                                             annotating(arguments), from_directory);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, inputs.empty() ? "" : explained);
+        EXPECT_EQ(run.err, "snag-code: cannot read the standard input: " +
+                               std::string(std::strerror(EISDIR)) + "\n");
     }
 
     const auto full = run_code(annotating({"--annotate", log}), {}, "/dev/full");
