@@ -129,7 +129,8 @@ TEST(SnagCodeAnnotate, ExplainsCodesWhereTheyStandAndCopiesTheRest) {
 }
 
 // Every whole line of the cases in one input, from standard input as from
-// files, one after the other.
+// files, one after the other. Standard input given twice is read to its end
+// the first time and found at its end the second: it stays open.
 TEST(SnagCodeAnnotate, ExplainsEveryLineOfOneInput) {
     const snag_test::scratch_dir scratch;
     std::string all_in;
@@ -151,7 +152,8 @@ TEST(SnagCodeAnnotate, ExplainsEveryLineOfOneInput) {
         }
     };
     for (const std::vector<std::string> &inputs :
-         {std::vector<std::string>{}, std::vector<std::string>{"-"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"-"},
+          std::vector<std::string>{"-", "-"}}) {
         std::vector<std::string> arguments = annotating({"--annotate"});
         arguments.insert(arguments.end(), inputs.begin(), inputs.end());
         const auto run =
@@ -297,6 +299,8 @@ std::vector<piece_case> piece_cases() {
          "A 0x769ab300" + full_note + " B\n"},
         {"a code cut after its minus sign", "A -", "A ", zlog_negative.substr(1) + "\n",
          "A " + zlog_negative + zlog_note + "\n"},
+        {"a negative code cut in its digits", "A " + zlog_negative.substr(0, 6), "A ",
+         zlog_negative.substr(6) + "\n", "A " + zlog_negative + zlog_note + "\n"},
         {"a code cut after a dot that is a fraction's", "A " + copy_full + ".", "A ", "5\n",
          "A " + copy_full + ".5\n"},
         {"a code cut after a dot that ends a sentence", "A " + copy_full + ".", "A ", " B\n",
@@ -421,18 +425,61 @@ TEST(SnagCodeAnnotate, WritesAJsonObjectPerCodeFound) {
 
 // An input that cannot be read is said, and the others are read all the
 // same; the end is 2, as it is when standard output cannot be written.
+// One that cannot be opened and one that opens but cannot be read fail
+// apart, so each is a case alone too.
 TEST(SnagCodeAnnotate, SaysWhatItCouldNotReadOrWrite) {
     const snag_test::scratch_dir scratch;
     const std::string log = scratch.file("log");
     const std::string missing = scratch.file("missing");
+    const std::string directory = scratch.path().string();
     write_file(log, copy_full + "\n");
-    const auto run =
-        run_code(annotating({"--annotate", log, missing, scratch.path().string(), log}));
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, copy_full + full_note + "\n" + copy_full + full_note + "\n");
-    EXPECT_EQ(run.err, "snag-code: cannot read " + missing + ": " + std::strerror(ENOENT) +
-                           "\nsnag-code: cannot read " + scratch.path().string() + ": " +
-                           std::strerror(EISDIR) + "\n");
+    const auto cannot_read = [](const std::string &input, int error) {
+        return "snag-code: cannot read " + input + ": " + std::strerror(error) + "\n";
+    };
+    const std::string explained = copy_full + full_note + "\n";
+    const struct {
+        const char *what;
+        std::vector<std::string> inputs;
+        std::string out;
+        std::string err;
+    } unreadable[] = {
+        {"no such file", {missing}, "", cannot_read(missing, ENOENT)},
+        {"a directory", {directory}, "", cannot_read(directory, EISDIR)},
+        {"between readable ones",
+         {log, missing, directory, log},
+         explained + explained,
+         cannot_read(missing, ENOENT) + cannot_read(directory, EISDIR)},
+    };
+    for (const auto &c : unreadable) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"--annotate"};
+        arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
+        const auto run = run_code(annotating(arguments));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    // Standard input, given as "-" or by no input at all, is named so.
+    snag_test::child_options from_directory;
+    from_directory.environment = {"SNAG_ERRORS_PATH"};
+    from_directory.before_exec = [&directory] {
+        const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) {
+            _exit(125);
+        }
+    };
+    for (const std::vector<std::string> &inputs :
+         {std::vector<std::string>{}, std::vector<std::string>{"-", log}}) {
+        std::vector<std::string> arguments = {"--annotate"};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const auto run = snag_test::run_tool(snag_test::tool_command(SNAG_CODE),
+                                             annotating(arguments), from_directory);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, inputs.empty() ? "" : explained);
+        EXPECT_EQ(run.err, "snag-code: cannot read the standard input: " +
+                               std::string(std::strerror(EISDIR)) + "\n");
+    }
 
     const auto full = run_code(annotating({"--annotate", log}), {}, "/dev/full");
     EXPECT_EQ(full.status, 2);

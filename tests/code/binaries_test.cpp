@@ -6,14 +6,19 @@
 #include "child_process.h"
 #include "code_run.h"
 #include "codes.h"
+#include "elf_image.h"
 #include "elf_sections.h"
 #include "fixtures.h"
 #include "reachable_copy.h"
 #include "scratch_dir.h"
+
+#include "description.h"
+#include "embedded_record.h"
 #include "shown.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
@@ -22,6 +27,7 @@
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +42,8 @@ using snag_code_test::run_code;
 #ifdef SNAG_CODE_READS_BINARIES
 
 using snag_code_test::binaries;
+using snag_code_test::copy_base;
+using snag_code_test::copy_errors;
 using snag_code_test::disk_base;
 using snag_code_test::disk_errors;
 using snag_code_test::other_disk_errors;
@@ -112,13 +120,32 @@ TEST(SnagCodeBinaries, ReadsTheBinariesOfEveryKindOfBuild) {
         joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
 }
 
+// A binary made here whose record holds the description in file.
+std::string binary_recording(const snag_test::scratch_dir &dir, const std::string &file) {
+    const std::string binary = dir.file(fs::path(file).stem().string() + ".o");
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes =
+        snag_tools::description_record(snag_tools::parse_description(snag_test::contents_of(file)));
+    snag_test::write_file(binary, snag_test::elf_image({records}));
+    return binary;
+}
+
 // --binary takes one file, and is given again for each: the arguments
-// after its file are codes.
+// after its file are codes. Each of the two binaries holds a table that the
+// other lacks (copy, made here, and plug), so that every one given counts.
 TEST(SnagCodeBinaries, TakesOneBinaryForEachBinaryOption) {
+    const snag_test::scratch_dir dir;
+    const std::string copy = binary_recording(dir, copy_errors);
+    const std::vector<std::string> codes =
+        joined(codes_of(copy_base, 2), codes_of(plug_base, plug_entries));
+    for (const auto &[first, second] :
+         {std::pair<std::string, std::string>{copy, SNAG_CODE_PLUGIN}, {SNAG_CODE_PLUGIN, copy}}) {
+        SCOPED_TRACE(first);
+        expect_explained_as_by_files({"--binary", first, "--binary=" + second},
+                                     {"-f", copy_errors, "-f", plugin_errors}, codes);
+    }
     const std::string lto = (binaries / "lto").string();
-    expect_explained_as_by_files(
-        {"--binary", lto, "--binary=" SNAG_CODE_PLUGIN}, {"-f", disk_errors, "-f", plugin_errors},
-        joined(codes_of(plug_base, plug_entries), codes_of(disk_base, disk_entries)));
     const auto run = run_code({"--binary", lto, SNAG_CODE_PLUGIN, std::to_string(disk_base)});
     EXPECT_EQ(run.status, 2);
     // Quoted as every diagnostic quotes an argument: cut when the build
@@ -138,19 +165,41 @@ TEST(SnagCodeBinaries, ReadsAArch64BinariesOfEitherByteOrder) {
     }
 }
 
+// The process's description comes first, before that of a binary or a
+// file, wherever each is given; a binary's before a file's.
 TEST(SnagCodeBinaries, TakesTheProcessDescriptionBeforeADifferentFile) {
     background_program program(stripped_program, {});
     ASSERT_TRUE(program.ready());
-    const auto run =
-        run_code({"-f", other_disk_errors, "--pid", program.pid(), std::to_string(disk_base)});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full\n");
-    EXPECT_NE(run.err.find("warning: " + other_disk_errors + " describes table disk"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("differently from " + stripped_program + "; it is ignored"),
-              std::string::npos)
-        << run.err;
+    const snag_test::scratch_dir dir;
+    const std::string &other = other_disk_errors;
+    const std::string other_binary = binary_recording(dir, other);
+    const std::string process = "--pid=" + program.pid();
+    const std::string disk_full = std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full\n";
+    const struct {
+        std::vector<std::string> sources;
+        std::string ignored; // the description that differs from the first
+        std::string first;
+        std::string out;
+    } cases[] = {
+        {{"-f", other, process}, other, stripped_program, disk_full},
+        {{"--binary", other_binary, process}, other_binary, stripped_program, disk_full},
+        {{"-f", disk_errors, "--binary", other_binary},
+         disk_errors,
+         other_binary,
+         std::to_string(disk_base) + "\tdisk\t0\tOTHER_FULL\tOther full\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ignored);
+        const auto run = run_code(joined(c.sources, {std::to_string(disk_base)}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find("warning: " + c.ignored + " describes table disk"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("differently from " + c.first + "; it is ignored"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 TEST(SnagCodeBinaries, ChecksTheTablesOfBinariesWithTheOthers) {
@@ -209,6 +258,56 @@ TEST(SnagCodeBinaries, SaysWhatIsWrongWithABinary) {
     EXPECT_EQ(past_end.err,
               "snag-code: " + moved +
                   ": truncated ELF file: its section snag_descriptions ends past it\n");
+
+    // Damaged headers, each in a copy of the program, and what is said of it.
+    const Elf64_Ehdr header = snag_code_test::elf_header_of(program);
+    const std::size_t names_header = header.e_shoff + header.e_shstrndx * sizeof(Elf64_Shdr);
+    const std::size_t record_header =
+        snag_code_test::section_header_named(program, "snag_descriptions").value();
+    const auto patched = [&program](std::size_t at, auto value) {
+        std::string elf = program;
+        std::memcpy(elf.data() + at, &value, sizeof value);
+        return elf;
+    };
+    const std::string out_of_range =
+        "damaged ELF file: the index of its section names is out of range";
+    const struct {
+        const char *what;
+        std::string elf;
+        std::string why;
+    } damaged[] = {
+        {"an unknown class", patched(EI_CLASS, static_cast<unsigned char>(3)),
+         "damaged ELF header: unknown class 3"},
+        {"an unknown byte order", patched(EI_DATA, static_cast<unsigned char>(3)),
+         "damaged ELF header: unknown byte order 3"},
+        {"section headers of another size",
+         patched(offsetof(Elf64_Ehdr, e_shentsize), Elf64_Half{63}),
+         "damaged ELF header: section headers of 63 bytes, not 64"},
+        {"no section names (SHN_UNDEF)",
+         patched(offsetof(Elf64_Ehdr, e_shstrndx), Elf64_Half{SHN_UNDEF}), out_of_range},
+        {"a section-names index past the last",
+         patched(offsetof(Elf64_Ehdr, e_shstrndx), header.e_shnum), out_of_range},
+        {"section names that are no string table",
+         patched(names_header + offsetof(Elf64_Shdr, sh_type), Elf64_Word{SHT_PROGBITS}),
+         "damaged section names"},
+        {"section names past the end",
+         patched(names_header + offsetof(Elf64_Shdr, sh_offset), Elf64_Off{program.size()}),
+         "damaged section names"},
+        {"a name past the section names",
+         patched(record_header + offsetof(Elf64_Shdr, sh_name),
+                 static_cast<Elf64_Word>(
+                     snag_code_test::section_header_at(program, names_header).sh_size)),
+         "damaged section names"},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.file("damaged");
+        snag_test::write_file(file, c.elf);
+        const auto refused = run_code({"--binary", file, "1"});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "snag-code: " + file + ": " + c.why + "\n");
+    }
 
     const struct {
         std::string binary;

@@ -56,6 +56,8 @@ std::vector<code_case> code_cases() {
          line(copy_base, "copy", 0, "COPY_DISK_FULL", "Disk full"), true},
         {"hexadecimal", "0x769ab301",
          line(copy_base + 1, "copy", 1, "COPY_NOT_READY", "Device not ready"), true},
+        {"hexadecimal after 0X", "0X769AB301",
+         line(copy_base + 1, "copy", 1, "COPY_NOT_READY", "Device not ready"), true},
         {"offset beyond the description", std::to_string(copy_base + 7),
          line(copy_base + 7, "copy", 7, "-", fallback(copy_base + 7)), false},
         {"offset of the number of entries", std::to_string(copy_base + 2),

@@ -8,6 +8,8 @@
 
 #include <snag.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,5 +40,9 @@ inline constexpr error_code copy_base = snag_internal::base_of_name("copy");
 inline constexpr error_code disk_base = snag_internal::base_of_name("disk");
 inline constexpr error_code plug_base = snag_internal::base_of_name("plug");
 inline const std::vector<std::string> plug_codes = codes_of(plug_base, 2);
+
+// The bounds on the records of one binary, as the manual states them.
+inline constexpr std::uint64_t record_bytes_bound = 16777216;
+inline constexpr std::size_t record_ranges_bound = 4096;
 
 } // namespace snag_code_test

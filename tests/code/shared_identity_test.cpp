@@ -353,11 +353,14 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
 // file names: every byte value in a name, and sequences that are not
 // UTF-8 (cut, overlong, a surrogate, past U+10FFFF). A byte that is not
 // UTF-8 reads back as the text \xNN, as the tab form shows it; any other
-// reads back as it is.
+// reads back as it is. The exact text is compared too, in both forms: a
+// control, DEL or a C1 control written raw reads back the same in JSON.
 TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
     struct named_piece {
         std::string bytes;
         std::string read_back;
+        std::string json; // as a JSON string holds it
+        std::string tab;  // as the tab form shows it
     };
     std::vector<named_piece> pieces;
     for (int value = 1; value < 256; ++value) {
@@ -366,18 +369,35 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
         }
         char escaped[8];
         std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
+        char json_control[8];
+        std::snprintf(json_control, sizeof json_control, "\\u%04X", value);
         const std::string byte(1, static_cast<char>(value));
-        pieces.push_back({byte, value < 0x80 ? byte : escaped});
+        const bool control = value < 0x20 || value == 0x7F;
+        named_piece piece{byte, value < 0x80 ? byte : escaped, byte, byte};
+        if (value == '"') {
+            piece.json = "\\\"";
+        } else if (value == '\\') {
+            piece.json = piece.tab = "\\\\";
+        } else if (control) {
+            piece.json = json_control;
+            piece.tab = escaped;
+        } else if (value >= 0x80) {
+            piece.json = std::string("\\") + escaped;
+            piece.tab = escaped;
+        }
+        pieces.push_back(piece);
     }
-    for (const named_piece &sequence :
-         std::vector<named_piece>{{"\xC3\xA9", "\xC3\xA9"},
-                                  {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-                                  {"\xC2\x85", "\xC2\x85"},
-                                  {"\xE2\x82", "\\xE2\\x82"},
-                                  {"\xC0\xAF", "\\xC0\\xAF"},
-                                  {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
-                                  {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
-                                  {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}}) {
+    for (const named_piece &sequence : std::vector<named_piece>{
+             {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+             {"\xE2\x82\xAC", "\xE2\x82\xAC", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+             // A C1 control: an escape in each form.
+             {"\xC2\x85", "\xC2\x85", "\\u0085", "\\xC2\\x85"},
+             {"\xE2\x82", "\\xE2\\x82", "\\\\xE2\\\\x82", "\\xE2\\x82"},
+             {"\xC0\xAF", "\\xC0\\xAF", "\\\\xC0\\\\xAF", "\\xC0\\xAF"},
+             {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\\\xED\\\\xA0\\\\x80", "\\xED\\xA0\\x80"},
+             {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", "\\\\xF4\\\\x90\\\\x80\\\\x80",
+              "\\xF4\\x90\\x80\\x80"},
+             {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}}) {
         pieces.push_back(sequence);
     }
     // As many tables of JCu9's identity, as the library finds them.
@@ -399,26 +419,44 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
     for (std::size_t start = 0; start < pieces.size(); start += tables.size()) {
         const std::size_t count = std::min(tables.size(), pieces.size() - start);
         const snag_test::scratch_dir directory;
-        std::vector<std::string> arguments = {"--json"};
-        std::map<std::string, std::string> read_back; // by table
+        std::vector<std::string> arguments;
+        std::map<std::string, const named_piece *> piece_of; // by table
         for (std::size_t i = 0; i < count; ++i) {
             const named_piece &piece = pieces[start + i];
             const std::string file = directory.file("t" + piece.bytes + ".errors");
             snag_test::write_file(file, "table " + tables[i] + "\nONE \"one\"\n");
             arguments.insert(arguments.end(), {"-f", file});
-            read_back[tables[i]] = directory.file("t" + piece.read_back + ".errors");
+            piece_of[tables[i]] = &piece;
         }
+        const auto file_of = [&directory](const std::string &piece) {
+            return directory.file("t" + piece + ".errors");
+        };
         for (const std::string &query : {std::string("--check"), std::to_string(jcu9)}) {
             SCOPED_TRACE(query);
             std::vector<std::string> run_arguments = arguments;
-            run_arguments.push_back(query);
+            run_arguments.insert(run_arguments.end(), {"--json", query});
             const auto run = run_code(run_arguments);
             const auto lines = lines_of(run.out);
             ASSERT_EQ(lines.size(), count) << run.err;
             for (const std::string &json : lines) {
                 const auto object = snag_test::parse_flat_object(json);
                 ASSERT_TRUE(object) << json;
-                EXPECT_EQ(text_of(*object, "file"), read_back[text_of(*object, "table")]) << json;
+                const named_piece &piece = *piece_of.at(text_of(*object, "table"));
+                EXPECT_EQ(text_of(*object, "file"), file_of(piece.read_back)) << json;
+                // The file is the last member, in both kinds of line.
+                EXPECT_TRUE(json.ends_with(",\"file\":\"" + file_of(piece.json) + "\"}"))
+                    << json << " does not end with the file as " << file_of(piece.json);
+            }
+
+            // The tab form: the table is the second field, the file the last.
+            run_arguments.erase(run_arguments.end() - 2);
+            const auto tab_run = run_code(run_arguments);
+            const auto tab_lines = lines_of(tab_run.out);
+            ASSERT_EQ(tab_lines.size(), count) << tab_run.err;
+            for (const std::string &line : tab_lines) {
+                const std::vector<std::string> fields = fields_of(line);
+                ASSERT_GE(fields.size(), 3U) << line;
+                EXPECT_EQ(fields.back(), file_of(piece_of.at(fields[1])->tab)) << line;
             }
         }
     }

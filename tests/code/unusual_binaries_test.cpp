@@ -5,9 +5,13 @@
 #include "background_program.h"
 #include "code_run.h"
 #include "codes.h"
+#include "elf_image.h"
 #include "elf_sections.h"
 #include "fixtures.h"
 #include "scratch_dir.h"
+
+#include "description.h"
+#include "embedded_record.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -176,6 +181,59 @@ TEST(SnagCodeUnusualBinaries, TheFixturesAreWhatTheirCasesSay) {
     // Past the 16 MiB that a description may have.
     const std::string big = snag_test::contents_of(binaries / "big.so");
     EXPECT_GT(record_section(big).sh_offset, std::size_t{16} << 20);
+}
+
+// Records exactly at the bounds on one binary are read; a byte more is
+// refused (a range more is refused by the bounded reading's test of 4097).
+// The bytes past the record lie in a sparse file's hole: NUL bytes, which
+// count but hold no record.
+TEST(SnagCodeUnusualBinaries, ReadsRecordsExactlyUpToTheirBounds) {
+    const std::string record = snag_tools::description_record(
+        snag_tools::parse_description(snag_test::contents_of(disk_errors)));
+    const auto section_of = [](const std::string &bytes) {
+        snag_test::elf_section section;
+        section.name = snag_tools::record_section;
+        section.bytes = bytes;
+        return section;
+    };
+    // Past every image of the cases.
+    const std::uint64_t hole = std::uint64_t{1} << 20;
+    const auto record_and_hole = [&](std::uint64_t hole_size) {
+        snag_test::elf_section in_hole = section_of("");
+        in_hole.at_range = true;
+        in_hole.offset = hole;
+        in_hole.size = hole_size;
+        return std::vector<snag_test::elf_section>{section_of(record), in_hole};
+    };
+    std::vector<snag_test::elf_section> most_ranges(record_ranges_bound - 1,
+                                                    section_of(std::string(1, '\0')));
+    most_ranges.push_back(section_of(record));
+    const outcome explained{0, {disk_errors}, ""};
+    const struct {
+        const char *what;
+        std::vector<snag_test::elf_section> sections;
+        outcome expected;
+    } cases[] = {
+        {"4096 ranges", most_ranges, explained},
+        {"16 MiB", record_and_hole(record_bytes_bound - record.size()), explained},
+        {"a byte past 16 MiB",
+         record_and_hole(record_bytes_bound - record.size() + 1),
+         {2,
+          {},
+          "snag-code: @: its table descriptions take more than " +
+              std::to_string(record_bytes_bound) + " bytes\n"}},
+    };
+    const snag_test::scratch_dir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string image = snag_test::elf_image(c.sections);
+        ASSERT_LT(image.size(), hole);
+        const std::string file = dir.file("bounds");
+        snag_test::write_file(file, image);
+        ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(hole + record_bytes_bound)), 0);
+        expect_outcome({"--binary", file}, file, {code_of("disk", 0), code_of("disk", 13)},
+                       c.expected);
+    }
 }
 
 // Read through its descriptor, as every binary is: a reader that takes the

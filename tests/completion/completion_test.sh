@@ -108,6 +108,32 @@ expect "snag-code -- --j" ""
 expect "snag-code " ""
 expect "snag-code --annotate " "a.errors b.txt sub t.errors"
 expect "snag-code --an -- b" "b.txt"
+# The option before a value, shortened: only one that names a single option
+# takes the value, and an option's whole name is that option even when it
+# begins a longer one; any other shortening takes none, as the programs
+# refuse it.
+expect "snag-gen --p " "a.errors sub t.errors"
+expect "snag-gen --pa " "a.errors sub t.errors"
+expect "snag-gen --package " ""
+expect "snag-gen --po " "a.errors b.txt sub t.errors"
+expect "snag-gen --po=" "a.errors b.txt sub t.errors"
+
+# Whether bash adds a space after the one candidate: not after an option
+# that takes its value after "=". bash lets only a completion that it runs
+# call compopt; here compopt records what the completion asks for.
+compopt() { printf '%s\n' "$*" >>"$work/compopt.log"; }
+expect_space() {
+    local line=$1 expected=$2 got=yes
+    : >"$work/compopt.log"
+    candidates "$line" >/dev/null
+    grep -qx -- '-o nospace' "$work/compopt.log" && got=no
+    [[ $got == "$expected" ]] || fail "'$line': a space after the candidate: $got, not $expected"
+}
+expect_space "snag-code --fi" no
+expect_space "snag-code --na" no
+expect_space "snag-gen --pac" no
+expect_space "snag-code --j" yes
+expect_space "snag-gen --cx" yes
 
 # Installed into the prefix ~/.local, the completion loads with nothing
 # set: bash-completion reads ~/.local/share/bash-completion/completions as

@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -394,6 +397,41 @@ TEST(SnagGen, PrintsHelpThatListsEveryOption) {
                                       "--no-embed", "--pot=FILE", "--man=PAGE", "--package=NAME",
                                       "--package-version=VERSION", "-h, --help", "--version"}),
             "");
+    }
+}
+
+// A file that cannot be written for its size (a full file system, or the
+// limit on a process's files) leaves nothing of its own behind, neither its
+// temporary file nor those of the files written before it, and an earlier
+// file as it was: the limit stops the first file, then the second.
+TEST(SnagGen, LeavesNoTemporaryFileWhenWritingFails) {
+    scratch_dir sizes;
+    write_file(sizes.path() / "x.errors", "table x\nA \"a\"\n");
+    ASSERT_EQ(run_tool(sizes.path(), {"x.errors", "--cxx"}).status, 0);
+    const auto header_size = static_cast<rlim_t>(fs::file_size(sizes.path() / "x_errors.h"));
+    ASSERT_LT(header_size, fs::file_size(sizes.path() / "x_errors.c"));
+    const struct {
+        rlim_t limit;
+        const char *failing;
+    } cases[] = {{0, "./x_errors.h"}, {header_size, "./x_errors.c"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failing);
+        scratch_dir scratch;
+        write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
+        write_file(scratch.path() / "x_errors.hpp", "earlier\n");
+        const rlim_t limit = c.limit;
+        const auto run = run_tool(scratch.path(), {"x.errors", "--cxx"}, {}, [limit] {
+            // Past the limit a write fails with EFBIG, once SIGXFSZ is ignored.
+            const rlimit files{limit, limit};
+            if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &files) != 0) {
+                _exit(126);
+            }
+        });
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  "snag-gen: cannot write "s + c.failing + ": " + std::strerror(EFBIG) + "\n");
+        EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"x.errors", "x_errors.hpp"}));
+        EXPECT_EQ(contents_of(scratch.path() / "x_errors.hpp"), "earlier\n");
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -161,6 +162,64 @@ const char *translate_nothing(const char *) {
     return nullptr;
 }
 const translator_proc workload_translators[] = {nullptr, translate_shared, translate_nothing};
+
+// A translator that reads state of its own, which the thread that installs
+// it sets just before: every thread that calls it must see that state, which
+// the installation hands over and nothing else does.
+const char *translator_state[mixed_count];
+const char *translate_by_state(const char *text) {
+    for (int i = 0; i < mixed_count; ++i) {
+        if (text == mixed_texts[i]) {
+            return translator_state[i];
+        }
+    }
+    return nullptr;
+}
+
+// Under the thread sanitizer, a lookup whose read of the translator does
+// not acquire its installation races with the setting of the state. The
+// threads look up until each sees the translation; only then do they meet
+// the installing thread again.
+TEST(ThreadTexts, TranslatorInstalledMeanwhileSeesItsOwnState) {
+    const snag_test::process_state saved;
+    set_snag_gettext(nullptr);
+    const error_table shared{mixed_texts, mixed_base, mixed_count};
+    ASSERT_EQ(add_error_table(&shared), 0);
+    constexpr auto patience = std::chrono::seconds(30);
+    std::atomic<int> looking{0};
+    std::vector<long> wrong(worker_count);
+    std::vector<int> translated(worker_count);
+    on_threads_at_once([&](int thread) {
+        if (thread == 0) {
+            // Installs once every other thread has looked up without it.
+            while (looking.load(std::memory_order_acquire) < worker_count - 1) {
+                std::this_thread::yield();
+            }
+            translator_state[0] = translated_texts[0];
+            translator_state[1] = translated_texts[1];
+            set_snag_gettext(translate_by_state);
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        for (long round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
+            const int entry = static_cast<int>(round % mixed_count);
+            const char *text = error_message(mixed_base + entry);
+            if (round == 0) {
+                looking.fetch_add(1, std::memory_order_release);
+            }
+            if (text == translated_texts[entry]) {
+                translated[static_cast<std::size_t>(thread)] = 1;
+                break;
+            }
+            wrong[static_cast<std::size_t>(thread)] += text == mixed_texts[entry] ? 0 : 1;
+        }
+    });
+    EXPECT_EQ(remove_error_table(&shared), 0);
+    for (int thread = 1; thread < worker_count; ++thread) {
+        EXPECT_EQ(translated[static_cast<std::size_t>(thread)], 1) << "thread " << thread;
+        EXPECT_EQ(wrong[static_cast<std::size_t>(thread)], 0) << "thread " << thread;
+    }
+}
 
 std::atomic<long> delivered{0};
 std::atomic<long> misdelivered{0};
