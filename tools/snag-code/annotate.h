@@ -19,8 +19,9 @@ namespace snag_tools {
 // before the next read, so nothing waits for more input. Returns 0, or 2
 // when an input could not be read or standard output could not be written
 // (each said on standard error; after an input, the next one is read all
-// the same). It writes to the descriptor of standard output, never through
-// stdout.
+// the same). An input that is the regular file of standard output is
+// refused, with 2, before anything is written. It writes to the descriptor of standard output,
+// never through stdout.
 int annotate(const std::vector<std::string> &inputs, const table_catalogue &catalogue, bool json);
 
 } // namespace snag_tools
