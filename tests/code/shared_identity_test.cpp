@@ -329,7 +329,9 @@ TEST(SharedIdentity, CheckFailsForSharedIdentitiesAlone) {
 }
 
 // --name tells which known tables a table of that name would share its
-// identity with, on standard error, and still prints the base alone.
+// identity with, on standard error, and still prints the base alone. A
+// description of the very table named that comes from the command line is
+// the one asked about: only one from elsewhere is said to be there already.
 TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
     const auto shares = [](const std::string &table, const std::string &file,
                            const std::string &name) {
@@ -337,19 +339,46 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
                ") shares the identity 0x3BFE00 of " + name +
                ", so the library cannot tell them apart\n";
     };
+    const std::string jcu9_there =
+        "snag-code: warning: table JCu9 is described already in " + jcu9_file + "\n";
     const struct {
+        std::vector<std::string> sources;
+        std::string path; // SNAG_ERRORS_PATH
         std::string name;
         std::string err;
     } cases[] = {
-        {"ACu9", shares("CCu9", ccu9_file, "ACu9") + shares("Cu9", cu9_file, "ACu9") +
-                     shares("JCu9", jcu9_file, "ACu9")},
-        {"JCu9", shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") +
-                     "snag-code: warning: table JCu9 is described already in " + jcu9_file + "\n"},
-        {"JCu8", ""},
+        {{"-d", shared},
+         "",
+         "ACu9",
+         shares("CCu9", ccu9_file, "ACu9") + shares("Cu9", cu9_file, "ACu9") +
+             shares("JCu9", jcu9_file, "ACu9")},
+        {{"-d", shared},
+         "",
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9")},
+        {{"-f", jcu9_file}, "", "JCu9", ""},
+        {{"-f", jcu9_file},
+         shared,
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9")},
+        {{},
+         shared,
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") + jcu9_there},
+        {{"-f", ccu9_file},
+         shared,
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") + jcu9_there},
+        {{"-d", shared}, "", "JCu8", ""},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto run = run_code({"-d", shared, "--name", c.name});
+        SCOPED_TRACE(c.name + " from " + (c.sources.empty() ? "" : c.sources.back()) + " and " +
+                     c.path);
+        std::vector<std::string> arguments = c.sources;
+        arguments.insert(arguments.end(), {"--name", c.name});
+        const auto run = run_code(
+            arguments, c.path.empty() ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"SNAG_ERRORS_PATH=" + c.path});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(fields_of(run.out).front(), c.name);
         EXPECT_EQ(run.err, c.err);
