@@ -388,8 +388,8 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
 // Every JSON line is valid JSON in valid UTF-8, whatever the bytes of the
 // file names: every byte value in a name, and sequences that are not
 // UTF-8 (cut, overlong, a surrogate, past U+10FFFF). A byte that is not
-// UTF-8 reads back as the text \xNN, as the tab form shows it; any other
-// reads back as it is.
+// UTF-8 reads back as the text \xNN, as the tab form shows it, and a
+// backslash as two; any other reads back as it is.
 TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
     struct named_piece {
         std::string bytes;
@@ -403,7 +403,7 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
         char escaped[8];
         std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
         const std::string byte(1, static_cast<char>(value));
-        pieces.push_back({byte, value < 0x80 ? byte : escaped});
+        pieces.push_back({byte, value == '\\' ? "\\\\" : value < 0x80 ? byte : escaped});
     }
     for (const named_piece &sequence :
          std::vector<named_piece>{{"\xC3\xA9", "\xC3\xA9"},
@@ -458,6 +458,50 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
             }
         }
     }
+}
+
+// A name that holds the byte 0xFF and one that holds the four characters
+// \xFF are two JSON strings, in every member that carries a file name or a
+// description's text, as they are two lines in the tab form.
+TEST(SharedIdentity, KeepsDistinctNamesDistinctInJson) {
+    const snag_test::scratch_dir scratch;
+    const std::string byte_file = scratch.file("\xFF.errors");
+    const std::string text_file = scratch.file("\\xFF.errors");
+    snag_test::write_file(byte_file, "table JCu9\nONE \"byte \\\\xFF\"\n");
+    snag_test::write_file(text_file, "table CCu9\nONE \"text \\\\\\\\xFF\"\n");
+    const std::string folder = scratch.path().string();
+    const std::vector<std::string> sources = {"-f", byte_file, "-f", text_file};
+
+    const auto check = run_code(joined(sources, {"--json", "--check"}));
+    EXPECT_EQ(check.out,
+              "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"JCu9\",\"file\":\"" + folder +
+                  "/\\\\xFF.errors\"}\n" +
+                  "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"CCu9\",\"file\":\"" +
+                  folder + "/\\\\\\\\xFF.errors\"}\n");
+
+    // The texts: a backslash and xFF, and two backslashes and xFF.
+    const auto code = run_code(joined(sources, {"--json", std::to_string(jcu9)}));
+    EXPECT_EQ(code.out, "{\"code\":" + std::to_string(jcu9) +
+                            ",\"table\":\"JCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"byte "
+                            "\\\\\\\\xFF\",\"file\":\"" +
+                            folder + "/\\\\xFF.errors\"}\n" + "{\"code\":" + std::to_string(jcu9) +
+                            ",\"table\":\"CCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"text "
+                            "\\\\\\\\\\\\\\\\xFF\",\"file\":\"" +
+                            folder + "/\\\\\\\\xFF.errors\"}\n");
+
+    // The inputs of --annotate.
+    const std::string byte_log = scratch.file("\xFF.log");
+    const std::string text_log = scratch.file("\\xFF.log");
+    snag_test::write_file(byte_log, std::to_string(jcu9 + 1) + "\n");
+    snag_test::write_file(text_log, std::to_string(jcu9 + 1) + "\n");
+    snag_test::write_file(scratch.file("more.errors"), "table JCu9\nONE \"one\"\nTWO \"two\"\n");
+    const auto annotated =
+        run_code({"-f", scratch.file("more.errors"), "--json", "--annotate", byte_log, text_log});
+    const std::string rest =
+        ",\"line\":1,\"byte\":0,\"code\":" + std::to_string(jcu9 + 1) +
+        ",\"table\":\"JCu9\",\"offset\":1,\"name\":\"TWO\",\"text\":\"two\"}\n";
+    EXPECT_EQ(annotated.out, "{\"input\":\"" + folder + "/\\\\xFF.log\"" + rest + "{\"input\":\"" +
+                                 folder + "/\\\\\\\\xFF.log\"" + rest);
 }
 
 } // namespace

@@ -14,7 +14,9 @@ namespace {
 
 // Every JSON string is valid UTF-8: a byte that is not part of well-formed
 // UTF-8 is written as the tab form writes it, the text \xNN; controls, DEL
-// and the C1 controls as \u escapes, which keep their values.
+// and the C1 controls as \u escapes, which keep their values. A backslash
+// is the text \\, as in the tab form, or the byte 0xFF and the four
+// characters \xFF would be the same string.
 std::string json_string(std::string_view text) {
     std::string json = "\"";
     char escape[8];
@@ -28,9 +30,10 @@ std::string json_string(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        if (point == '"' || point == '\\') {
-            json += '\\';
-            json += static_cast<char>(point);
+        if (point == '\\') {
+            json += "\\\\\\\\";
+        } else if (point == '"') {
+            json += "\\\"";
         } else if (point < 0x20 || (point >= 0x7F && point < 0xA0)) {
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(point));
             json += escape;
