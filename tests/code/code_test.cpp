@@ -289,6 +289,13 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
          "snag-code: cannot read " + fixtures + "/missing: No such file or directory\n"},
         {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
         {{"-f", "/dev/zero", "2"}, "snag-code: cannot read /dev/zero: not a regular file\n"},
+        // A file name is cut where no path is as long.
+        {{"-f", std::string(5000, 'a'), "2"},
+         "snag-code: cannot read " + std::string(4096, 'a') +
+             "...: " + std::strerror(ENAMETOOLONG) + "\n"},
+        {{"--annotate", std::string(5000, 'a')},
+         "snag-code: cannot read " + std::string(4096, 'a') +
+             "...: " + std::strerror(ENAMETOOLONG) + "\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.err);

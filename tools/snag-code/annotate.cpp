@@ -201,7 +201,7 @@ void widen_output_pipe() {
 }
 
 std::string shown_input(const std::string &input) {
-    return input == standard_input ? std::string("the standard input") : shown_piece(input);
+    return input == standard_input ? std::string("the standard input") : shown_file(input);
 }
 
 void say_unreadable(const std::string &input, int error) {

@@ -110,7 +110,7 @@ class elf_reader {
         char ident[EI_NIDENT] = {};
         const std::size_t got = read_up_to(0, ident, sizeof ident);
         if (got < SELFMAG || std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
-            throw not_elf_error(shown(name_) + ": not an ELF file");
+            throw not_elf_error(shown_file(name_) + ": not an ELF file");
         }
         if (got < sizeof ident) {
             fail("truncated ELF file: its header is cut short");
@@ -137,7 +137,7 @@ class elf_reader {
 
   private:
     [[noreturn]] void fail(const std::string &why) const {
-        throw binary_error(shown(name_) + ": " + why);
+        throw binary_error(shown_file(name_) + ": " + why);
     }
 
     elf_class class_of(const char *ident) const {
@@ -262,12 +262,12 @@ class elf_reader {
             return;
         }
         if (ranges_read_.size() > bounds_.max_sections) {
-            throw records_too_large(shown(name_) + ": more than " +
+            throw records_too_large(shown_file(name_) + ": more than " +
                                     std::to_string(bounds_.max_sections) + " sections " +
                                     record_section);
         }
         if (one.size > bounds_.max_bytes - bytes_read_) {
-            throw records_too_large(shown(name_) + ": its table descriptions take more than " +
+            throw records_too_large(shown_file(name_) + ": its table descriptions take more than " +
                                     std::to_string(bounds_.max_bytes) + " bytes");
         }
         bytes_read_ += one.size;
@@ -298,7 +298,7 @@ class elf_reader {
 std::uint64_t read_records(int fd, const std::string &name, const record_sink &sink,
                            const record_bounds &bounds) {
     if (elf_version(EV_CURRENT) == EV_NONE) {
-        throw binary_error(shown(name) + ": libelf is too old");
+        throw binary_error(shown_file(name) + ": libelf is too old");
     }
     return elf_reader(fd, name, sink, bounds).read();
 }

@@ -80,15 +80,6 @@ struct command_line {
     bool json = false;
 };
 
-// A file name of an option: an empty one names no file, which opening it
-// would only say as "No such file or directory".
-const std::string &named_file(const char *option, const std::string &name) {
-    if (name.empty()) {
-        throw usage_error{std::string(option) + " needs a file name, not an empty one"};
-    }
-    return name;
-}
-
 // A process ID: a positive decimal number.
 pid_t pid_of(std::string_view text) {
     pid_t pid = 0;
@@ -116,15 +107,15 @@ std::optional<command_line> options_of(int argc, char **argv) {
     const command_option table[] = {
         {"file", 'f', "FILE", "read the description in FILE (a .errors file)",
          [&](const std::string &file) {
-             options.sources.push_back({named_file("-f", file), false, false});
+             options.sources.push_back({given_file_name("-f", file), false, false});
          }},
         {"directory", 'd', "DIR", "read every description (*.errors) in DIR",
          [&](const std::string &dir) {
-             options.sources.push_back({named_file("-d", dir), true, false});
+             options.sources.push_back({given_file_name("-d", dir), true, false});
          }},
         {"binary", 0, "FILE", "read the descriptions recorded in the ELF binary FILE",
          [&](const std::string &file) {
-             options.binaries.push_back(named_file("--binary", file));
+             options.binaries.push_back(given_file_name("--binary", file));
          }},
         {"pid", 0, "PID", "read those recorded in the binaries of process PID",
          [&](const std::string &pid) { options.processes.push_back(pid_of(pid)); }},
@@ -165,7 +156,7 @@ std::optional<command_line> options_of(int argc, char **argv) {
         break;
     case query_mode::annotate: // no file: standard input
         for (const std::string &file : options.arguments) {
-            named_file("--annotate", file);
+            given_file_name("--annotate", file);
         }
         break;
     case query_mode::check:
@@ -258,8 +249,8 @@ int explain_name(const command_line &options, const table_catalogue &catalogue,
         print(stderr,
               "snag-code: warning: " +
                   (same_table
-                       ? "table " + name + " is described already in " + shown_piece(known->file)
-                       : "table " + known->description.table + " (" + shown_piece(known->file) +
+                       ? "table " + name + " is described already in " + shown_file(known->file)
+                       : "table " + known->description.table + " (" + shown_file(known->file) +
                              ") shares the identity " + hex(snag_internal::identity_of(base)) +
                              " of " + name + ", so the library cannot tell them apart") +
                   "\n");
