@@ -461,8 +461,8 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
 }
 
 // A name that holds the byte 0xFF and one that holds the four characters
-// \xFF are two JSON strings, in every member that carries a file name or a
-// description's text, as they are two lines in the tab form.
+// \xFF are two JSON strings, in every member that carries a file name, as
+// they are two lines in the tab form; so are texts that differ.
 TEST(SharedIdentity, KeepsDistinctNamesDistinctInJson) {
     const snag_test::scratch_dir scratch;
     const std::string byte_file = scratch.file("\xFF.errors");
@@ -479,14 +479,15 @@ TEST(SharedIdentity, KeepsDistinctNamesDistinctInJson) {
                   "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"CCu9\",\"file\":\"" +
                   folder + "/\\\\\\\\xFF.errors\"}\n");
 
-    // The texts: a backslash and xFF, and two backslashes and xFF.
+    // The texts, a backslash and xFF and two backslashes and xFF, which are
+    // UTF-8 as every description's, as they are.
     const auto code = run_code(joined(sources, {"--json", std::to_string(jcu9)}));
     EXPECT_EQ(code.out, "{\"code\":" + std::to_string(jcu9) +
                             ",\"table\":\"JCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"byte "
-                            "\\\\\\\\xFF\",\"file\":\"" +
+                            "\\\\xFF\",\"file\":\"" +
                             folder + "/\\\\xFF.errors\"}\n" + "{\"code\":" + std::to_string(jcu9) +
                             ",\"table\":\"CCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"text "
-                            "\\\\\\\\\\\\\\\\xFF\",\"file\":\"" +
+                            "\\\\\\\\xFF\",\"file\":\"" +
                             folder + "/\\\\\\\\xFF.errors\"}\n");
 
     // The inputs of --annotate.
