@@ -115,7 +115,7 @@ endif()
 # GCC and Clang both, whichever built this tree: what snag-gen accepts must
 # compile with each, and each must define no macro that snag-gen does not
 # refuse. A cross build has only its own compilers for the target.
-set(snag_compiler_tests "gen_compiles_test and gen.header_macros_listed with each compiler")
+set(snag_compiler_tests "gen_compiles_test and gen.header_macros_listed and gen.header_types_listed with each compiler")
 if(NOT CMAKE_CROSSCOMPILING)
   snag_find_test_tool(SNAG_GCC gcc "${snag_compiler_tests}" NAMES gcc)
   snag_find_test_tool(SNAG_GXX g++ "${snag_compiler_tests}" NAMES g++)

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -55,6 +56,10 @@ std::vector<line_case> line_cases() {
     using namespace std::string_literals;
     const std::string zlog_negative = std::to_string(zlog_base - (error_code{1} << 32));
     const std::string zz = std::to_string(snag_internal::base_of_name("zz") + 3);
+    char extended[32];
+    std::snprintf(extended, sizeof extended, "0xffffffff%08llx",
+                  static_cast<unsigned long long>(zlog_base));
+    const std::string zlog_extended = extended;
     return {
         {"at the start", copy_full + " failed\n", copy_full + full_note + " failed\n"},
         {"at the end", "write failed: error " + copy_full + "\n",
@@ -103,6 +108,20 @@ std::vector<line_case> line_cases() {
         {"leading zeros and too many digits",
          "0" + copy_full + " 000000000000000000000" + copy_full + "\n",
          "0" + copy_full + full_note + " 000000000000000000000" + copy_full + "\n"},
+        // 24 digits at most, leading zeros and all, in either base.
+        {"24 digits",
+         std::string(14, '0') + copy_full + " 0x" + std::string(16, '0') + "769ab300\n",
+         std::string(14, '0') + copy_full + full_note + " 0x" + std::string(16, '0') + "769ab300" +
+             full_note + "\n"},
+        {"25 digits",
+         std::string(15, '0') + copy_full + " 0X" + std::string(17, '0') + "769ab300\n",
+         std::string(15, '0') + copy_full + " 0X" + std::string(17, '0') + "769ab300\n"},
+        // A negative 32-bit code widened to 64 bits and printed in
+        // hexadecimal is the same number; a 64-bit pattern of no 32-bit
+        // number is not.
+        {"a 32-bit negative code sign-extended, in hexadecimal",
+         zlog_extended + " 0xFFFFFFFF769AB300\n",
+         zlog_extended + " [zlog ZLOG_LOST: Log lost] 0xFFFFFFFF769AB300\n"},
         {"offsets past the table's count",
          std::to_string(copy_base + 2) + " " + std::to_string(copy_base + 255) + " " +
              std::to_string(disk_base + 14) + "\n",
@@ -494,6 +513,65 @@ TEST(SnagCodeAnnotate, SaysWhatItCouldNotReadOrWrite) {
     const auto no_description = run_code({"-f", missing, "--annotate", log});
     EXPECT_EQ(no_description.status, 2);
     EXPECT_EQ(no_description.out, "");
+}
+
+// An input that is the file that standard output writes to would read its
+// own annotations back without end: it is refused before anything is
+// written, however the shell opened the file.
+TEST(SnagCodeAnnotate, RefusesAnInputThatIsItsOutput) {
+    const snag_test::scratch_dir scratch;
+    const std::string log = scratch.file("log");
+    const std::string other = scratch.file("other");
+    const std::string contents = "error " + copy_full + "\n";
+    write_file(other, contents);
+    const std::string refused_log =
+        "snag-code: cannot read " + log + ": input file is output file\n";
+    const std::string refused_input =
+        "snag-code: cannot read the standard input: input file is output file\n";
+    const struct {
+        const char *what; // as the shell says it
+        std::vector<std::string> inputs;
+        int input_flags;  // standard input opened on the log, unless -1
+        int output_flags; // standard output opened on the log; -1: the standard input's descriptor
+        std::string err;
+    } cases[] = {
+        {"--annotate log >> log", {log}, -1, O_WRONLY | O_APPEND, refused_log},
+        {"--annotate log 1<> log", {log}, -1, O_RDWR, refused_log},
+        {"--annotate other log >> log", {other, log}, -1, O_WRONLY | O_APPEND, refused_log},
+        {"--annotate < log >> log", {}, O_RDONLY, O_WRONLY | O_APPEND, refused_input},
+        {"--annotate - <> log >&0", {"-"}, O_RDWR, -1, refused_input},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(log, contents);
+        snag_test::child_options options;
+        options.environment = {"SNAG_ERRORS_PATH"};
+        options.before_exec = [&log, &c] {
+            // A copy that did read its output ends at this size, not the disk's.
+            const rlimit most{1 << 20, 1 << 20};
+            if (setrlimit(RLIMIT_FSIZE, &most) != 0) {
+                _exit(125);
+            }
+            if (c.input_flags != -1) {
+                const int in = open(log.c_str(), c.input_flags);
+                if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
+                    _exit(125);
+                }
+            }
+            const int out = c.output_flags == -1 ? STDIN_FILENO : open(log.c_str(), c.output_flags);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+                _exit(125);
+            }
+        };
+        std::vector<std::string> arguments = annotating({"--annotate"});
+        arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
+        const auto run =
+            snag_test::run_tool(snag_test::tool_command(SNAG_CODE), arguments, options);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        const std::string after = snag_test::contents_of(log);
+        EXPECT_TRUE(after == contents) << "the log has grown to " << after.size() << " bytes";
+    }
 }
 
 // snag-code --annotate run with input as its standard input and its output

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +263,20 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
         {{"--json=yes", "2"}, "snag-code: --json takes no value" + usage},
         {{"--search"}, "snag-code: --search needs a word" + usage},
         {{"--name", "a", "b"}, "snag-code: --name takes no code or word" + usage},
+        {{"--name", "a", "--name=b"},
+         "snag-code: --name a and --name b do not go together" + usage},
+        {{"--name", "a", "--name", "a"},
+         "snag-code: --name a and --name a do not go together" + usage},
+        {{"-f", "", "2"}, "snag-code: -f needs a file name, not an empty one" + usage},
+        {{"-d", "", "2"}, "snag-code: -d needs a file name, not an empty one" + usage},
+        {{"--binary=", "2"}, "snag-code: --binary needs a file name, not an empty one" + usage},
+        {{"--annotate", "-", ""},
+         "snag-code: --annotate needs a file name, not an empty one" + usage},
+        // 24 digits at most, as --annotate takes them.
+        {{std::string(24, '0') + "2"},
+         "snag-code: invalid code '" + std::string(24, '0') + "2'" + usage},
+        {{"0x" + std::string(24, '0') + "2"},
+         "snag-code: invalid code '0x" + std::string(24, '0') + "2'" + usage},
         {{"--check", "--search", "x"},
          "snag-code: --check and --search do not go together" + usage},
         {{"--" + std::string(100, 'v'), "2"},
@@ -273,6 +288,13 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
          "snag-code: cannot read " + fixtures + "/missing: No such file or directory\n"},
         {{"-f", bad, "2"}, bad + ":3: duplicate identifier 'A' (first on line 2)"},
         {{"-f", "/dev/zero", "2"}, "snag-code: cannot read /dev/zero: not a regular file\n"},
+        // A file name is cut where no path is as long.
+        {{"-f", std::string(5000, 'a'), "2"},
+         "snag-code: cannot read " + std::string(4096, 'a') +
+             "...: " + std::strerror(ENAMETOOLONG) + "\n"},
+        {{"--annotate", std::string(5000, 'a')},
+         "snag-code: cannot read " + std::string(4096, 'a') +
+             "...: " + std::strerror(ENAMETOOLONG) + "\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.err);
@@ -283,6 +305,13 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
     }
     // The smallest code is in range in both forms.
     EXPECT_EQ(run_code({"-9223372036854775808"}).out, run_code({"-0x8000000000000000"}).out);
+    // Leading zeros up to 24 digits, and 0X as 0x.
+    const std::string two = run_code({"2"}).out;
+    EXPECT_EQ(two, line(2, "errno", 2, "ENOENT", std::strerror(ENOENT)) + "\n");
+    for (const std::string &same : std::vector<std::string>{
+             std::string(23, '0') + "2", "0x" + std::string(23, '0') + "2", "0X2"}) {
+        EXPECT_EQ(run_code({same}).out, two) << same;
+    }
 }
 
 // Options as every other command takes them: a value attached or apart,

@@ -321,7 +321,9 @@ TEST(SharedIdentity, CheckFailsForSharedIdentitiesAlone) {
 }
 
 // --name tells which known tables a table of that name would share its
-// identity with, on standard error, and still prints the base alone.
+// identity with, on standard error, and still prints the base alone. A
+// description of the very table named that comes from the command line is
+// the one asked about: only one from elsewhere is said to be there already.
 TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
     const auto shares = [](const std::string &table, const std::string &file,
                            const std::string &name) {
@@ -329,20 +331,46 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
                ") shares the identity 0x3BFE00 of " + name +
                ", so the library cannot tell them apart\n";
     };
+    const std::string jcu9_there =
+        "snag-code: warning: table JCu9 is described already in " + jcu9_file + "\n";
     const struct {
+        std::vector<std::string> sources;
+        std::string path; // SNAG_ERRORS_PATH
         std::string name;
         std::string err;
     } cases[] = {
-        {"ACu9", shares("CCu9", ccu9_errors, "ACu9") + shares("Cu9", cu9_errors, "ACu9") +
-                     shares("JCu9", jcu9_errors, "ACu9")},
-        {"JCu9", shares("CCu9", ccu9_errors, "JCu9") + shares("Cu9", cu9_errors, "JCu9") +
-                     "snag-code: warning: table JCu9 is described already in " + jcu9_errors +
-                     "\n"},
-        {"JCu8", ""},
+        {{"-d", shared},
+         "",
+         "ACu9",
+         shares("CCu9", ccu9_file, "ACu9") + shares("Cu9", cu9_file, "ACu9") +
+             shares("JCu9", jcu9_file, "ACu9")},
+        {{"-d", shared},
+         "",
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9")},
+        {{"-f", jcu9_file}, "", "JCu9", ""},
+        {{"-f", jcu9_file},
+         shared,
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9")},
+        {{},
+         shared,
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") + jcu9_there},
+        {{"-f", ccu9_file},
+         shared,
+         "JCu9",
+         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") + jcu9_there},
+        {{"-d", shared}, "", "JCu8", ""},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto run = run_code({"-d", shared, "--name", c.name});
+        SCOPED_TRACE(c.name + " from " + (c.sources.empty() ? "" : c.sources.back()) + " and " +
+                     c.path);
+        std::vector<std::string> arguments = c.sources;
+        arguments.insert(arguments.end(), {"--name", c.name});
+        const auto run = run_code(
+            arguments, c.path.empty() ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"SNAG_ERRORS_PATH=" + c.path});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(fields_of(run.out).front(), c.name);
         EXPECT_EQ(run.err, c.err);
@@ -352,9 +380,10 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
 // Every JSON line is valid JSON in valid UTF-8, whatever the bytes of the
 // file names: every byte value in a name, and sequences that are not
 // UTF-8 (cut, overlong, a surrogate, past U+10FFFF). A byte that is not
-// UTF-8 reads back as the text \xNN, as the tab form shows it; any other
-// reads back as it is. The exact text is compared too, in both forms: a
-// control, DEL or a C1 control written raw reads back the same in JSON.
+// UTF-8 reads back as the text \xNN, as the tab form shows it, and a
+// backslash as two, so that no two names read back alike; any other reads
+// back as it is. The exact text is compared too, in both forms: a control,
+// DEL or a C1 control written raw reads back the same in JSON.
 TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
     struct named_piece {
         std::string bytes;
@@ -377,7 +406,8 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
         if (value == '"') {
             piece.json = "\\\"";
         } else if (value == '\\') {
-            piece.json = piece.tab = "\\\\";
+            piece.read_back = piece.tab = "\\\\";
+            piece.json = "\\\\\\\\";
         } else if (control) {
             piece.json = json_control;
             piece.tab = escaped;
@@ -460,6 +490,51 @@ TEST(SharedIdentity, WritesValidJsonWhateverTheBytesOfFileNames) {
             }
         }
     }
+}
+
+// A name that holds the byte 0xFF and one that holds the four characters
+// \xFF are two JSON strings, in every member that carries a file name, as
+// they are two lines in the tab form; so are texts that differ.
+TEST(SharedIdentity, KeepsDistinctNamesDistinctInJson) {
+    const snag_test::scratch_dir scratch;
+    const std::string byte_file = scratch.file("\xFF.errors");
+    const std::string text_file = scratch.file("\\xFF.errors");
+    snag_test::write_file(byte_file, "table JCu9\nONE \"byte \\\\xFF\"\n");
+    snag_test::write_file(text_file, "table CCu9\nONE \"text \\\\\\\\xFF\"\n");
+    const std::string directory = scratch.path().string();
+    const std::vector<std::string> sources = {"-f", byte_file, "-f", text_file};
+
+    const auto check = run_code(joined(sources, {"--json", "--check"}));
+    EXPECT_EQ(check.out,
+              "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"JCu9\",\"file\":\"" + directory +
+                  "/\\\\xFF.errors\"}\n" +
+                  "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"CCu9\",\"file\":\"" +
+                  directory + "/\\\\\\\\xFF.errors\"}\n");
+
+    // The texts, a backslash and xFF and two backslashes and xFF, which are
+    // UTF-8 as every description's, as they are.
+    const auto code = run_code(joined(sources, {"--json", std::to_string(jcu9)}));
+    EXPECT_EQ(code.out, "{\"code\":" + std::to_string(jcu9) +
+                            ",\"table\":\"JCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"byte "
+                            "\\\\xFF\",\"file\":\"" +
+                            directory + "/\\\\xFF.errors\"}\n" + "{\"code\":" + std::to_string(jcu9) +
+                            ",\"table\":\"CCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"text "
+                            "\\\\\\\\xFF\",\"file\":\"" +
+                            directory + "/\\\\\\\\xFF.errors\"}\n");
+
+    // The inputs of --annotate.
+    const std::string byte_log = scratch.file("\xFF.log");
+    const std::string text_log = scratch.file("\\xFF.log");
+    snag_test::write_file(byte_log, std::to_string(jcu9 + 1) + "\n");
+    snag_test::write_file(text_log, std::to_string(jcu9 + 1) + "\n");
+    snag_test::write_file(scratch.file("more.errors"), "table JCu9\nONE \"one\"\nTWO \"two\"\n");
+    const auto annotated =
+        run_code({"-f", scratch.file("more.errors"), "--json", "--annotate", byte_log, text_log});
+    const std::string rest =
+        ",\"line\":1,\"byte\":0,\"code\":" + std::to_string(jcu9 + 1) +
+        ",\"table\":\"JCu9\",\"offset\":1,\"name\":\"TWO\",\"text\":\"two\"}\n";
+    EXPECT_EQ(annotated.out, "{\"input\":\"" + directory + "/\\\\xFF.log\"" + rest + "{\"input\":\"" +
+                                 directory + "/\\\\\\\\xFF.log\"" + rest);
 }
 
 } // namespace

@@ -46,17 +46,22 @@ done
 cd "$work/files" || exit 1
 printf 'table tq\nA "a"\n' >t.errors
 printf 'table dk\nB "b"\n' >sub/c.errors
+mkdir -p "$work/quoted"
+printf 'table sp\nC "c"\n' >"$work/quoted/my tables.errors"
 : >a.errors
 : >b.txt
 
-# candidates LINE: what the completion offers at the end of LINE, sorted,
-# on one line. The words are split at blanks and around "=", as bash
-# splits them with its COMP_WORDBREAKS.
+# candidates LINE [WORD...]: what the completion offers at the end of LINE,
+# sorted, on one line. The words are split at blanks and around "=", as
+# bash splits them with its COMP_WORDBREAKS, or are the WORDs, for a line
+# whose quotes hold blanks.
 candidates() {
     local line=$1
-    local -a words
-    read -ra words <<<"${line//=/ = }"
-    [[ $line == *' ' ]] && words+=("")
+    local -a words=("${@:2}")
+    if ((${#words[@]} == 0)); then
+        read -ra words <<<"${line//=/ = }"
+        [[ $line == *' ' ]] && words+=("")
+    fi
     local function
     function=$(complete -p "${words[0]}" | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
     COMP_LINE=$line
@@ -70,9 +75,10 @@ candidates() {
     printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
 }
 
+# expect LINE EXPECTED [WORD...]
 expect() {
     local line=$1 expected=$2 got
-    got=$(candidates "$line")
+    got=$(candidates "$line" "${@:3}")
     [[ $got == "$expected" ]] || fail "'$line': [$got], not [$expected]"
 }
 
@@ -98,6 +104,19 @@ expect "snag-gen -n " ""
 expect "snag-code -f t.errors -dsub --name " "dk tq"
 expect "snag-code --file=t.errors --name=t" "tq"
 expect "snag-code --fi t.errors --na " "tq"
+# Sources whose names are quoted are passed on as the shell passes them;
+# what would need the shell to run something is passed over, not run.
+expect "snag-code -f '../quoted/my tables.errors' --name=" "sp" \
+    snag-code -f "'../quoted/my tables.errors'" --name = ""
+expect 'snag-code -f ../quoted/my\ tables.errors --name ' "sp" \
+    snag-code -f '../quoted/my\ tables.errors' --name ""
+expect 'snag-code --file="../quoted/my tables.errors" --name=s' "sp" \
+    snag-code --file = '"../quoted/my tables.errors"' --name = s
+expect "snag-code -f'../quoted/my tables.errors' -d \"\$(touch ran)\" --name " "sp" \
+    snag-code "-f'../quoted/my tables.errors'" -d '"$(touch ran)"' --name ""
+expect "snag-code -f t.errors -d \$(touch ran) --name " "tq" \
+    snag-code -f t.errors -d '$(touch ran)' --name ""
+[[ -e ran ]] && fail "completion ran what a word of the line holds"
 [[ " $(candidates "snag-code --pid ") " == *" $$ "* ]] || fail "--pid does not offer this shell, $$"
 # The arguments: descriptions for snag-gen, nothing for snag-code's codes;
 # after "--", no option.

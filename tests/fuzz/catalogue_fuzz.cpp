@@ -110,8 +110,14 @@ void check_explanation(const code_explanation &explanation) {
     // The parser takes only UTF-8 texts, and those come back as they are.
     FUZZ_CHECK(json.at("text").get<std::string>() == explanation.text);
     FUZZ_CHECK(json.contains("file") == explanation.file.has_value());
+    // A file name in UTF-8 comes back with its backslashes doubled, as the
+    // tab form shows them.
     if (explanation.file && is_valid_utf8(*explanation.file)) {
-        FUZZ_CHECK(json.at("file").get<std::string>() == *explanation.file);
+        std::string doubled;
+        for (const char c : *explanation.file) {
+            doubled += c == '\\' ? std::string(2, c) : std::string(1, c);
+        }
+        FUZZ_CHECK(json.at("file").get<std::string>() == doubled);
     }
 }
 

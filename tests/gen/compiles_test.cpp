@@ -3,9 +3,11 @@
 // that programs include first, with every compiler present (GCC and Clang,
 // whichever built snag-gen), in C and C++, strict and GNU modes, fortified
 // or not. The cases are made here: every macro that the compilers define
-// with those headers, in each mode, is tried as an identifier (as it is, in lower and in upper
-// case, with a prefix and without), beside names at the edges of the rules;
-// whatever is accepted is generated and compiled.
+// with those headers, in each mode, and every type name they declare, is
+// tried as an identifier (as it is, in lower and in upper case, with a
+// prefix and without), beside names at the edges of the rules; whatever is
+// accepted is generated and compiled, and each of those types is used after
+// it.
 #include "child_process.h"
 #include "description.h"
 #include "generation.h"
@@ -32,16 +34,12 @@ namespace {
 namespace fs = std::filesystem;
 using snag_tools::description_error;
 
-constexpr const char c_headers[] = "#include <errno.h>\n#include <stdio.h>\n#include <stdlib.h>\n"
-                                   "#include <string.h>\n#include <limits.h>\n";
-constexpr const char cxx_headers[] =
-    "#include <system_error>\n#include <string>\n#include <cstdio>\n";
-
 struct language_mode {
     std::string compiler;
     std::vector<std::string> flags;
     bool cxx;
-    std::string name; // for the files of the mode
+    std::string name;           // for the files of the mode
+    std::string language_flags; // as language_modes.cmake gives them
 };
 
 std::vector<std::string> split(const std::string &text, char separator) {
@@ -64,7 +62,7 @@ std::vector<language_mode> every_mode() {
             const std::vector<std::string> parts = split(mode, '|');
             const bool cxx = parts.at(0) == "CXX";
             modes.push_back({compilers.at(cxx ? 1 : 0), split(parts.at(1), ','), cxx,
-                             std::to_string(modes.size())});
+                             std::to_string(modes.size()), parts.at(1)});
         }
     }
     return modes;
@@ -94,8 +92,47 @@ pid_t start_compiler(const language_mode &mode, const std::vector<std::string> &
     return snag_test::spawn(snag_test::command_of("", mode.compiler), arguments, options);
 }
 
+std::string command_of(const language_mode &mode);
+
+// The headers that programs include first, as snag-gen's lists of names
+// read them.
 std::string headers_of(const language_mode &mode) {
-    return std::string(c_headers) + (mode.cxx ? cxx_headers : "");
+    return std::string("#include \"") + (mode.cxx ? SNAG_PROBE_CXX : SNAG_PROBE_C) + "\"\n";
+}
+
+// The type names that the headers declare in a mode, as snag-gen's list of
+// them is made: FILE, or std::string.
+std::vector<std::string> header_types(const fs::path &dir, const language_mode &mode) {
+    const fs::path out = dir / ("types-" + mode.name);
+    const int status = snag_test::wait_for(snag_test::spawn(
+        snag_test::command_of("", SNAG_CMAKE),
+        {"-DKIND=types", "-DMODE=print", "-DCOMPILER=" + mode.compiler,
+         "-DFLAGS=" + mode.language_flags, std::string("-DLANGUAGE=") + (mode.cxx ? "CXX" : "C"),
+         "-DINCLUDE=" SNAG_INCLUDE_DIR, "-DPROBE_C=" SNAG_PROBE_C, "-DPROBE_CXX=" SNAG_PROBE_CXX,
+         "-DOUTPUT=" + out.string(), "-P", SNAG_HEADER_NAMES},
+        {}));
+    EXPECT_EQ(status, 0) << command_of(mode);
+    std::vector<std::string> types;
+    std::ifstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            types.push_back(line);
+        }
+    }
+    return types;
+}
+
+// A use of each type of the mode, as the code after the generated code may
+// make: a macro of its name would break it.
+std::string uses_of(const std::vector<std::string> &types, bool cxx) {
+    // Some are deprecated (unexpected_handler), which is no matter here.
+    std::string uses = "#pragma GCC diagnostic ignored \"-Wdeprecated-declarations\"\n";
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const bool in_std = types[i].starts_with("std::");
+        uses += "typedef " + std::string(cxx && !in_std ? "::" : "") + types[i] + " snag_use_" +
+                std::to_string(i) + ";\n";
+    }
+    return uses;
 }
 
 // Every macro that the compiler defines after the headers, in each mode.
@@ -251,7 +288,8 @@ std::string command_of(const language_mode &mode) {
 // tables); returns what failed, with the compiler's words. The names of a
 // group's tables and entries are distinct.
 std::string compile_all(const fs::path &dir,
-                        const std::vector<std::vector<generated_table>> &groups) {
+                        const std::vector<std::vector<generated_table>> &groups,
+                        const std::vector<std::vector<std::string>> &types_of_mode) {
     struct compile {
         pid_t pid;
         fs::path out;
@@ -284,6 +322,8 @@ std::string compile_all(const fs::path &dir,
                     unit += "#include \"" + table.stem + ".hpp\"\n";
                 }
             }
+            unit +=
+                uses_of(types_of_mode[static_cast<std::size_t>(&mode - modes.data())], mode.cxx);
             const fs::path source = dir / ("group" + std::to_string(group) + "-" + mode.name +
                                            (mode.cxx ? ".cpp" : ".c"));
             write_file(source, unit);
@@ -309,6 +349,14 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
     std::set<std::string> names = header_macros(scratch.path());
     ASSERT_GT(names.size(), 100U) << "the compilers gave too few macros";
     names.insert(std::begin(edge_names), std::end(edge_names));
+    std::vector<std::vector<std::string>> types_of_mode;
+    for (const language_mode &mode : modes) {
+        types_of_mode.push_back(header_types(scratch.path(), mode));
+        ASSERT_GT(types_of_mode.back().size(), 10U) << "the compilers gave too few types";
+        for (const std::string &type : types_of_mode.back()) {
+            names.insert(type.starts_with("std::") ? type.substr(5) : type);
+        }
+    }
 
     // Each identifier once (names that differ in case make the same ones).
     std::set<std::string> identifiers;
@@ -407,7 +455,7 @@ TEST(GeneratedCode, CompilesWhateverIsAccepted) {
             edges.push_back(*generated_files);
         }
     }
-    EXPECT_EQ(compile_all(scratch.path(), groups), "");
+    EXPECT_EQ(compile_all(scratch.path(), groups, types_of_mode), "");
 }
 
 // What must be refused, and what must not, whether or not it would compile:
@@ -432,6 +480,18 @@ TEST(GeneratedCode, RefusesByTheRules) {
         {"t", "", "unix", false},
         {"t", "", "linux", false},
         {"t", "", "LC_ALL", false},
+        // Type names, of C at file scope and of C++ in namespace std.
+        {"t", "", "FILE", false},
+        {"t", "", "fpos_t", false},
+        {"t", "", "div_t", false},
+        {"t", "", "lldiv_t", false},
+        {"t", "", "size_t", false},
+        {"t", "", "va_list", false},
+        {"t", "", "string", false},
+        {"t", "", "string_view", false},
+        {"t", "", "std", false},
+        {"t", "X_", "FILE", true},
+        {"t", "", "FILE_", true},
         // Macros of fortified stdio with one compiler and not with another,
         // as enumerators.
         {"t", "X_", "printf", false},

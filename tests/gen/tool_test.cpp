@@ -343,6 +343,12 @@ TEST(SnagGen, RejectsBadCommandLines) {
         {{"-", "x.errors"}, "snag-gen: more than one description file" + usage},
         {{"--", "x.errors", "-n", "y"}, "snag-gen: more than one description file" + usage},
         {{"missing.errors"}, "snag-gen: cannot read missing.errors: No such file or directory\n"},
+        {{""}, "snag-gen: the description needs a file name, not an empty one" + usage},
+        {{"x.errors", "-o", ""}, "snag-gen: -o needs a file name, not an empty one" + usage},
+        {{"x.errors", "--pot="}, "snag-gen: --pot needs a file name, not an empty one" + usage},
+        // A file name is cut where no path is as long.
+        {{std::string(5000, 'a') + ".errors"},
+         "snag-gen: cannot read " + std::string(4096, 'a') + "...: File name too long\n"},
     };
     scratch_dir scratch;
     write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");

@@ -41,10 +41,49 @@ _snag_option()
     printf '%s' "$found"
 }
 
+# _snag_dequote WORD: WORD as the shell will pass it on, its quotes and
+# backslashes taken away and a leading ~/ made the home directory; fails for a
+# word that needs more ($, `, a pattern), which completion must not run.
+_snag_dequote()
+{
+    local word=$1 text= quote= c i
+    if [[ $word == '~' || $word == '~/'* ]]; then
+        text=$HOME
+        word=${word:1}
+    fi
+    for ((i = 0; i < ${#word}; i++)); do
+        c=${word:i:1}
+        if [[ $quote == "'" ]]; then
+            if [[ $c == "'" ]]; then
+                quote=
+            else
+                text+=$c
+            fi
+        elif [[ $c == '\' ]]; then
+            ((++i))
+            c=${word:i:1}
+            # Within double quotes, a backslash escapes only these.
+            if [[ $quote == '"' && $c != [\$\`\"\\] ]]; then
+                text+='\'
+            fi
+            text+=$c
+        elif [[ $quote && $c == "$quote" ]]; then
+            quote=
+        elif [[ ! $quote && ($c == "'" || $c == '"') ]]; then
+            quote=$c
+        elif [[ $c == [\$\`] || (! $quote && $c == [\*\?\[]) ]]; then
+            return 1
+        else
+            text+=$c
+        fi
+    done
+    printf '%s' "$text"
+}
+
 # _snag_tables PROGRAM: the tables that snag-code knows with the sources
 # given so far on the line (the options whose values are files, directories and
-# processes): the second field of every code it finds for the empty word,
-# but for the system's error numbers.
+# processes), each as the shell will pass it on: the second field of every
+# code it finds for the empty word, but for the system's error numbers.
 _snag_tables()
 {
     local -a sources=()
@@ -60,7 +99,9 @@ _snag_tables()
             *) continue ;;
         esac
         case ${_snag_value[$option]-} in
-            FILE | DIR | PID) sources+=("$option" "$value") ;;
+            FILE | DIR | PID)
+                value=$(_snag_dequote "$value") && sources+=("$option" "$value")
+                ;;
         esac
     done
     COMPREPLY=($(compgen -W "$("$1" "${sources[@]}" --search '' 2>/dev/null |

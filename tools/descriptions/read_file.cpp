@@ -17,7 +17,7 @@ const std::size_t max_description_size = std::size_t{16} << 20;
 namespace {
 
 [[noreturn]] void fail(const std::string &path, const std::string &why) {
-    throw read_error("cannot read " + shown(path) + ": " + why);
+    throw read_error("cannot read " + shown_file(path) + ": " + why);
 }
 
 [[noreturn]] void fail(const std::string &path, int error) {

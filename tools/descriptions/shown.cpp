@@ -3,6 +3,7 @@
 
 #include "utf8.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace snag_tools {
@@ -49,11 +50,10 @@ namespace {
 
 constexpr std::string_view cut_mark = "...";
 
-// The first max_quoted_characters characters of bytes.
-std::string_view piece_of(std::string_view bytes) {
+// The first most characters of bytes.
+std::string_view piece_of(std::string_view bytes, std::size_t most = max_quoted_characters) {
     std::size_t end = 0;
-    for (std::size_t characters = 0; end < bytes.size() && characters < max_quoted_characters;
-         ++characters) {
+    for (std::size_t characters = 0; end < bytes.size() && characters < most; ++characters) {
         char32_t point = 0;
         const std::size_t length = utf8_sequence_at(bytes.substr(end), point);
         end += length == 0 ? 1 : length;
@@ -66,6 +66,13 @@ std::string_view piece_of(std::string_view bytes) {
 std::string shown_piece(std::string_view bytes) {
     const std::string_view piece = piece_of(bytes);
     return shown(piece) + std::string(piece.size() < bytes.size() ? cut_mark : "");
+}
+
+const std::size_t max_shown_file_characters = PATH_MAX;
+
+std::string shown_file(std::string_view path) {
+    const std::string_view piece = piece_of(path, max_shown_file_characters);
+    return shown(piece) + std::string(piece.size() < path.size() ? cut_mark : "");
 }
 
 std::string quoted(std::string_view bytes) {

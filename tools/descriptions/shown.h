@@ -23,6 +23,15 @@ extern const std::size_t max_quoted_characters;
 // UTF-8 counts as one), shown, with "..." after them when bytes go on.
 std::string shown_piece(std::string_view bytes);
 
+// The most characters of a file name that a diagnostic shows: the longest
+// path that the system takes (PATH_MAX), so that a name that can be opened
+// is shown whole, and one past it still makes a message of a line.
+extern const std::size_t max_shown_file_characters;
+
+// The file name shown, at most max_shown_file_characters characters of it,
+// with "..." after them when it goes on.
+std::string shown_file(std::string_view path);
+
 // The piece in single quotes, the "..." outside them: 'AAAA'...
 std::string quoted(std::string_view bytes);
 

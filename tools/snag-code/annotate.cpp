@@ -232,22 +232,50 @@ void widen_output_pipe() {
     }
 }
 
+std::string shown_input(const std::string &input) {
+    return input == standard_input ? std::string("the standard input") : shown_file(input);
+}
+
 void say_unreadable(const std::string &input, int error) {
-    const std::string what =
-        input == standard_input ? std::string("the standard input") : shown(input);
-    std::fprintf(stderr, "snag-code: cannot read %s: %s\n", what.c_str(), std::strerror(error));
+    std::fprintf(stderr, "snag-code: cannot read %s: %s\n", shown_input(input).c_str(),
+                 std::strerror(error));
+}
+
+// The first input that is the regular file standard output writes to, as
+// `>> log` or `1<> log` makes it: copying it would read its own annotations
+// back, without end, until the disk is full. An input that cannot be looked
+// at is left for the copy to say so.
+const std::string *input_that_is_output(const std::vector<std::string> &inputs) {
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) {
+        return nullptr;
+    }
+    for (const std::string &input : inputs) {
+        struct stat status {};
+        const int looked =
+            input == standard_input ? fstat(STDIN_FILENO, &status) : stat(input.c_str(), &status);
+        if (looked == 0 && status.st_dev == output.st_dev && status.st_ino == output.st_ino) {
+            return &input;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
 
 int annotate(const std::vector<std::string> &inputs, const table_catalogue &catalogue, bool json,
              bool help) {
+    const std::vector<std::string> every_input =
+        inputs.empty() ? std::vector<std::string>{standard_input} : inputs;
+    if (const std::string *input = input_that_is_output(every_input)) {
+        std::fprintf(stderr, "snag-code: cannot read %s: input file is output file\n",
+                     shown_input(*input).c_str());
+        return exit_failed;
+    }
     widen_output_pipe();
     const code_finder finder(catalogue);
     annotator copier(finder, json, help);
     int status = 0;
-    const std::vector<std::string> every_input =
-        inputs.empty() ? std::vector<std::string>{standard_input} : inputs;
     for (const std::string &input : every_input) {
         const bool is_standard_input = input == standard_input;
         const int fd = is_standard_input ? STDIN_FILENO : open(input.c_str(), O_RDONLY | O_CLOEXEC);

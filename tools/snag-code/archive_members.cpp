@@ -73,7 +73,7 @@ class archive_walker {
 
   private:
     [[noreturn]] void fail(const std::string &why) const {
-        throw binary_error(shown(name_) + ": " + why);
+        throw binary_error(shown_file(name_) + ": " + why);
     }
 
     static std::string member_at(std::uint64_t at) {

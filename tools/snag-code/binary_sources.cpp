@@ -42,7 +42,7 @@ class file_tables {
         if (description) {
             descriptions_.push_back({std::move(*description), name_});
         } else {
-            warnings_.push_back(shown(origin) +
+            warnings_.push_back(shown_file(origin) +
                                 " is a table description of a newer format; it is ignored");
         }
     }
@@ -87,7 +87,7 @@ void add_binary(table_catalogue &catalogue, const std::string &path,
         throw binary_error(reading.message);
     }
     if (tables.add_to(catalogue, warnings) == 0) {
-        warnings.push_back(shown(path) + " holds no table descriptions");
+        warnings.push_back(shown_file(path) + " holds no table descriptions");
     }
 }
 
@@ -116,12 +116,12 @@ void add_process(table_catalogue &catalogue, pid_t pid, std::vector<std::string>
         case read_outcome::not_elf:
             break;
         case read_outcome::too_large:
-            warnings.push_back(bounds.max_bytes < file_record_bounds.max_bytes
-                                   ? shown(file.path) + " is not read: with it, the files of " +
-                                         process + " would hold more than " +
-                                         std::to_string(max_process_record_bytes) +
-                                         " bytes of table descriptions"
-                                   : reading.message);
+            warnings.push_back(
+                bounds.max_bytes < file_record_bounds.max_bytes
+                    ? shown_file(file.path) + " is not read: with it, the files of " + process +
+                          " would hold more than " + std::to_string(max_process_record_bytes) +
+                          " bytes of table descriptions"
+                    : reading.message);
             break;
         case read_outcome::failed:
             warnings.push_back(reading.message);

@@ -35,14 +35,15 @@ std::string named_tables(const std::vector<const known_table *> &tables) {
         if (i > 0) {
             named += i + 1 == tables.size() ? " and " : ", ";
         }
-        named += tables[i]->description.table + " (" + shown(tables[i]->file) + ")";
+        named += tables[i]->description.table + " (" + shown_file(tables[i]->file) + ")";
     }
     return named;
 }
 
 description_file_error::description_file_error(const std::string &file,
                                                const description_error &error)
-    : std::runtime_error(shown(file) + ":" + std::to_string(error.line()) + ": " + error.what()) {}
+    : std::runtime_error(shown_file(file) + ":" + std::to_string(error.line()) + ": " +
+                         error.what()) {}
 
 void table_catalogue::add_file(const std::string &path) {
     const std::string contents = read_description(path);
@@ -64,9 +65,9 @@ void table_catalogue::add_description(table_description description, const std::
             continue;
         }
         if (!same_entries(earlier.description, description)) {
-            warnings_.push_back(shown(origin) + " describes table " + description.table + " (" +
-                                hex(description.base) + ") differently from " +
-                                shown(earlier.file) + "; it is ignored");
+            warnings_.push_back(shown_file(origin) + " describes table " + description.table +
+                                " (" + hex(description.base) + ") differently from " +
+                                shown_file(earlier.file) + "; it is ignored");
         }
         return;
     }
@@ -82,7 +83,7 @@ void table_catalogue::add_directory(const std::string &dir, bool may_be_missing)
                                error == std::errc::not_a_directory)) {
             return;
         }
-        throw read_error("cannot read " + shown(dir) + ": " + error.message());
+        throw read_error("cannot read " + shown_file(dir) + ": " + error.message());
     }
     std::vector<std::string> files;
     for (const fs::directory_entry &entry : entries) {

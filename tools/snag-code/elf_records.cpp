@@ -103,7 +103,7 @@ class file_pieces {
         : fd_(fd), name_(name), sink_(sink) {
         struct stat status {};
         if (fstat(fd_, &status) != 0) {
-            throw binary_error(shown(name_) + ": " + std::strerror(errno));
+            throw binary_error(shown_file(name_) + ": " + std::strerror(errno));
         }
         size_ = static_cast<std::uint64_t>(status.st_size);
     }
@@ -121,7 +121,7 @@ class file_pieces {
                 continue;
             }
             if (got < 0) {
-                throw binary_error(shown(name_) + ": " + std::strerror(errno));
+                throw binary_error(shown_file(name_) + ": " + std::strerror(errno));
             }
             sink_.answered();
             if (got == 0) {
@@ -166,7 +166,7 @@ class elf_reader {
         char ident[EI_NIDENT] = {};
         const std::size_t got = read_up_to(0, ident, sizeof ident);
         if (got < SELFMAG || std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
-            throw not_elf_error(shown(name_) + ": not an ELF file");
+            throw not_elf_error(shown_file(name_) + ": not an ELF file");
         }
         if (got < sizeof ident) {
             fail("truncated ELF file: its header is cut short");
@@ -192,7 +192,7 @@ class elf_reader {
 
   private:
     [[noreturn]] void fail(const std::string &why) const {
-        throw binary_error(shown(name_) + ": " + why);
+        throw binary_error(shown_file(name_) + ": " + why);
     }
 
     elf_class class_of(const char *ident) const {
@@ -307,12 +307,12 @@ class elf_reader {
         }
         const record_bounds &bounds = counted_.bounds;
         if (counted_.ranges.size() > bounds.max_sections) {
-            throw records_too_large(shown(counted_.name) + ": more than " +
+            throw records_too_large(shown_file(counted_.name) + ": more than " +
                                     std::to_string(bounds.max_sections) + " sections " +
                                     record_section);
         }
         if (one.size > bounds.max_bytes - counted_.bytes) {
-            throw records_too_large(shown(counted_.name) +
+            throw records_too_large(shown_file(counted_.name) +
                                     ": its table descriptions take more than " +
                                     std::to_string(bounds.max_bytes) + " bytes");
         }
@@ -368,7 +368,7 @@ void read_members(const file_pieces &file, const std::string &name, const record
 std::uint64_t read_records(int fd, const std::string &name, const record_sink &sink,
                            const record_bounds &bounds) {
     if (elf_version(EV_CURRENT) == EV_NONE) {
-        throw binary_error(shown(name) + ": libelf is too old");
+        throw binary_error(shown_file(name) + ": libelf is too old");
     }
     const file_pieces file(fd, name, sink);
     records_read counted{name, bounds};

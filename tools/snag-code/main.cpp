@@ -9,6 +9,7 @@
 #include "elf_records.h"
 #include "explanation.h"
 #include "hex.h"
+#include "number_scanner.h"
 #include "output.h"
 #include "process_binaries.h"
 #include "read_file.h"
@@ -72,10 +73,10 @@ struct command_line {
     query_mode mode = query_mode::codes;
     std::string mode_option; // the option that chose the mode, for diagnostics
     std::vector<description_source> sources;
-    std::vector<std::string> binaries;  // read before every other source
-    std::vector<pid_t> processes;       // and these before the binaries
-    std::vector<std::string> arguments; // codes, words or files
-    std::string table_name;             // of --name
+    std::vector<std::string> binaries;     // read before every other source
+    std::vector<pid_t> processes;          // and these before the binaries
+    std::vector<std::string> arguments;    // codes, words or files
+    std::optional<std::string> table_name; // of --name
     bool json = false;
     bool help = false; // -x
 };
@@ -107,14 +108,16 @@ std::optional<command_line> options_of(int argc, char **argv) {
     const command_option table[] = {
         {"file", 'f', "FILE", "read the description in FILE (a .errors file)",
          [&](const std::string &file) {
-             options.sources.push_back({file, false, false});
+             options.sources.push_back({given_file_name("-f", file), false, false});
          }},
         {"directory", 'd', "DIR", "read every description (*.errors) in DIR",
          [&](const std::string &dir) {
-             options.sources.push_back({dir, true, false});
+             options.sources.push_back({given_file_name("-d", dir), true, false});
          }},
         {"binary", 0, "FILE", "read the descriptions recorded in the ELF binary FILE",
-         [&](const std::string &file) { options.binaries.push_back(file); }},
+         [&](const std::string &file) {
+             options.binaries.push_back(given_file_name("--binary", file));
+         }},
         {"pid", 0, "PID", "read those recorded in the binaries of process PID",
          [&](const std::string &pid) { options.processes.push_back(pid_of(pid)); }},
         {"json", 0, nullptr, "print a JSON object a line, not tab-separated fields",
@@ -128,6 +131,10 @@ std::optional<command_line> options_of(int argc, char **argv) {
         {"name", 0, "TABLE", "give TABLE's base, and the known tables of its identity",
          [&](const std::string &name) {
              mode(query_mode::name, "--name")(name);
+             if (options.table_name) {
+                 throw usage_error{"--name " + shown_piece(*options.table_name) + " and --name " +
+                                   shown_piece(name) + " do not go together"};
+             }
              options.table_name = name;
          }},
         {"annotate", 0, nullptr, "copy each FILE (or standard input), explaining its codes",
@@ -151,6 +158,9 @@ std::optional<command_line> options_of(int argc, char **argv) {
         }
         break;
     case query_mode::annotate: // no file: standard input
+        for (const std::string &file : options.arguments) {
+            given_file_name("--annotate", file);
+        }
         break;
     case query_mode::check:
     case query_mode::name:
@@ -162,28 +172,16 @@ std::optional<command_line> options_of(int argc, char **argv) {
     return options;
 }
 
-// Decimal or 0x hexadecimal, either with a minus sign; hexadecimal takes any
-// 64-bit pattern, so 0xFFFFFFFFFFFFFFFF is -1.
+// A code as --annotate finds them in a text (see number_scanner.h): decimal
+// or 0x hexadecimal, either with a minus sign, of at most max_digits digits;
+// hexadecimal takes any 64-bit pattern, so 0xFFFFFFFFFFFFFFFF is -1.
 std::optional<error_code> code_of(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    std::string_view digits = text.substr(negative ? 1 : 0);
-    const bool hexadecimal =
-        digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-    if (hexadecimal) {
-        digits.remove_prefix(2);
-    }
-    unsigned long long magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(),
-                                              magnitude, hexadecimal ? 16 : 10);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    number_scanner scanner(text, lookbehind{}, true);
+    const std::optional<number_token> number = scanner.next();
+    if (!number || number->begin != 0 || number->end != text.size()) {
         return std::nullopt;
     }
-    if (!hexadecimal &&
-        magnitude > static_cast<unsigned long long>(INT64_MAX) + (negative ? 1 : 0)) {
-        return std::nullopt;
-    }
-    const unsigned long long bits = negative ? 0ULL - magnitude : magnitude;
-    return static_cast<error_code>(bits);
+    return number->value;
 }
 
 // Where the installed descriptions are: beside this program's prefix, found
@@ -202,8 +200,10 @@ std::optional<std::string> installed_tables() {
     return self.substr(0, self.rfind('/') + 1) + tables;
 }
 
-std::vector<description_source> every_source(const command_line &options) {
-    std::vector<description_source> sources = options.sources;
+// The directories of SNAG_ERRORS_PATH and of the installed descriptions, read
+// after the sources of the command line.
+std::vector<description_source> search_path() {
+    std::vector<description_source> sources;
     if (const char *path = std::getenv("SNAG_ERRORS_PATH")) {
         std::string_view rest = path;
         while (!rest.empty()) {
@@ -221,22 +221,39 @@ std::vector<description_source> every_source(const command_line &options) {
     return sources;
 }
 
+void add_sources(table_catalogue &catalogue, const std::vector<description_source> &sources) {
+    for (const description_source &source : sources) {
+        if (source.directory) {
+            catalogue.add_directory(source.path, source.may_be_missing);
+        } else {
+            catalogue.add_file(source.path);
+        }
+    }
+}
+
 void print(FILE *stream, const std::string &text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 // The base of a name, and a warning for each known table that a table of
-// that name could not be told apart from.
-int explain_name(const command_line &options, const table_catalogue &catalogue) {
-    const std::string &name = options.table_name;
+// that name could not be told apart from. The first given_tables of the
+// catalogue come from the command line: a description of the very table
+// named there is the one the name is asked for, and no other.
+int explain_name(const command_line &options, const table_catalogue &catalogue,
+                 std::size_t given_tables) {
+    const std::string &name = *options.table_name;
     const error_code base = snag_internal::base_of_name(name);
     print(stdout, options.json ? base_json_line(name, base) : base_tab_line(name, base));
     for (const known_table *known : catalogue.tables_of(base)) {
+        const bool same_table = known->description.base == base;
+        if (same_table && known < catalogue.tables().data() + given_tables) {
+            continue;
+        }
         print(stderr,
               "snag-code: warning: " +
-                  (known->description.base == base
-                       ? "table " + name + " is described already in " + shown(known->file)
-                       : "table " + known->description.table + " (" + shown(known->file) +
+                  (same_table
+                       ? "table " + name + " is described already in " + shown_file(known->file)
+                       : "table " + known->description.table + " (" + shown_file(known->file) +
                              ") shares the identity " + hex(snag_internal::identity_of(base)) +
                              " of " + name + ", so the library cannot tell them apart") +
                   "\n");
@@ -258,7 +275,7 @@ int list_shared_identities(const command_line &options, const table_catalogue &c
 
 int run(const command_line &options) {
     if (options.mode == query_mode::name) {
-        if (const auto problem = table_name_problem(options.table_name)) {
+        if (const auto problem = table_name_problem(*options.table_name)) {
             throw input_error{*problem};
         }
     }
@@ -278,6 +295,7 @@ int run(const command_line &options) {
                           "no binaries"};
     }
     table_catalogue catalogue;
+    std::size_t given_tables = 0; // those of the command line, read first
     std::vector<std::string> warnings;
     try {
         for (const pid_t pid : options.processes) {
@@ -286,13 +304,9 @@ int run(const command_line &options) {
         for (const std::string &binary : options.binaries) {
             add_binary(catalogue, binary, warnings);
         }
-        for (const description_source &source : every_source(options)) {
-            if (source.directory) {
-                catalogue.add_directory(source.path, source.may_be_missing);
-            } else {
-                catalogue.add_file(source.path);
-            }
-        }
+        add_sources(catalogue, options.sources);
+        given_tables = catalogue.tables().size();
+        add_sources(catalogue, search_path());
     } catch (const read_error &error) {
         print(stderr, std::string("snag-code: ") + error.what() + "\n");
         return exit_usage;
@@ -307,7 +321,7 @@ int run(const command_line &options) {
         return exit_usage;
     }
     if (options.mode == query_mode::name) {
-        return explain_name(options, catalogue);
+        return explain_name(options, catalogue, given_tables);
     }
     warnings.insert(warnings.end(), catalogue.warnings().begin(), catalogue.warnings().end());
     for (const std::string &warning : warnings) {

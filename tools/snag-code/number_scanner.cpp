@@ -10,10 +10,6 @@ namespace snag_tools {
 
 namespace {
 
-// Decimal digits, or hexadecimal after 0x: 64 bits take at most 20 or 16,
-// and a few leading zeros are allowed beside them.
-constexpr std::size_t max_digits = max_undecided - 4;
-
 // What each byte is, in one look.
 enum byte_class : std::uint8_t { digit = 1, hex_letter = 2, other_word = 4 };
 

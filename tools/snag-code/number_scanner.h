@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The numbers of a text that stand as words of their own: decimal, or 0x
-// hexadecimal, either after a minus sign. The text may come in windows, one
+// (or 0X) hexadecimal, either after a minus sign. The text may come in windows, one
 // after another, so that a stream of any length is read in constant memory.
 #pragma once
 
@@ -25,15 +25,19 @@ struct lookbehind {
     char last = '\n';
 };
 
+// The most digits of a number, decimal or hexadecimal after 0x: 64 bits
+// take at most 20 or 16, and a few leading zeros are allowed beside them.
+inline constexpr std::size_t max_digits = 24;
+
 // The most bytes at the end of a window that may be left undecided: a minus
 // sign, 0x, the most digits a number may have, and a dot after them.
-inline constexpr std::size_t max_undecided = 28;
+inline constexpr std::size_t max_undecided = 1 + 2 + max_digits + 1;
 
 // A number stands as a word of its own when no letter, digit or _ touches
 // it (in ASCII), and it is no piece of a dotted number such as 3.14 or
 // 1.2.3. A minus sign is its own when no letter, digit, _, dot or minus
-// sign comes before it. Longer runs of digits than a 64-bit number takes,
-// with a few leading zeros, are no number.
+// sign comes before it. A run of more than max_digits digits is no number,
+// nor is a decimal one past the range of error_code.
 class number_scanner {
   public:
     // window comes after the bytes that behind describes; final when nothing

@@ -15,8 +15,12 @@ namespace {
 
 // Every JSON string is valid UTF-8: a byte that is not part of well-formed
 // UTF-8 is written as the tab form writes it, the text \xNN; controls, DEL
-// and the C1 controls as \u escapes, which keep their values.
-std::string json_string(std::string_view text) {
+// and the C1 controls as \u escapes, which keep their values. In a file
+// name, which may hold any bytes, a backslash is the text \\, as in the tab
+// form, or the byte 0xFF and the four characters \xFF would be one string;
+// texts and names are UTF-8 (the parser takes nothing else) and stay as
+// they are.
+std::string json_string(std::string_view text, bool file_name = false) {
     std::string json = "\"";
     char escape[8];
     while (!text.empty()) {
@@ -30,7 +34,7 @@ std::string json_string(std::string_view text) {
             continue;
         }
         if (point == '"' || point == '\\') {
-            json += '\\';
+            json += point == '\\' && file_name ? "\\\\\\" : "\\";
             json += static_cast<char>(point);
         } else if (point < 0x20 || (point >= 0x7F && point < 0xA0)) {
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(point));
@@ -41,6 +45,10 @@ std::string json_string(std::string_view text) {
         text.remove_prefix(length);
     }
     return json + "\"";
+}
+
+std::string json_file(std::string_view name) {
+    return json_string(name, true);
 }
 
 } // namespace
@@ -60,7 +68,7 @@ std::string json_line(const code_explanation &explanation, bool with_help) {
            ",\"text\":" + json_string(explanation.text) +
            (with_help && !explanation.help.empty() ? ",\"help\":" + json_string(explanation.help)
                                                    : "") +
-           (explanation.file ? ",\"file\":" + json_string(*explanation.file) : "") + "}\n";
+           (explanation.file ? ",\"file\":" + json_file(*explanation.file) : "") + "}\n";
 }
 
 std::string help_block(const code_explanation &explanation, std::string_view start) {
@@ -87,7 +95,7 @@ std::string shared_tab_line(error_code identity, const known_table &known) {
 std::string shared_json_line(error_code identity, const known_table &known) {
     return "{\"identity\":" + std::to_string(identity) + ",\"hex\":" + json_string(hex(identity)) +
            ",\"table\":" + json_string(known.description.table) +
-           ",\"file\":" + json_string(known.file) + "}\n";
+           ",\"file\":" + json_file(known.file) + "}\n";
 }
 
 std::string annotation(const std::vector<code_explanation> &explanations) {
@@ -106,7 +114,7 @@ std::string annotation(const std::vector<code_explanation> &explanations) {
 std::string json_line_at(const input_place &place, const code_explanation &explanation,
                          bool with_help) {
     // json_line's members follow the place's, in the same object.
-    return "{\"input\":" + json_string(place.input) + ",\"line\":" + std::to_string(place.line) +
+    return "{\"input\":" + json_file(place.input) + ",\"line\":" + std::to_string(place.line) +
            ",\"byte\":" + std::to_string(place.byte) + "," +
            json_line(explanation, with_help).substr(1);
 }

@@ -173,6 +173,11 @@ constexpr std::string_view header_macros[] = {
 #include "header_macros.inc"
 };
 
+// The same headers' type names; those of namespace std as std::NAME.
+constexpr std::string_view header_types[] = {
+#include "header_types.inc"
+};
+
 bool is_capital(char c) {
     return c >= 'A' && c <= 'Z';
 }
@@ -219,6 +224,16 @@ bool is_header_macro(std::string_view name) {
             is_capital(name[locale_prefix.size()]));
 }
 
+bool is_header_type(std::string_view name) {
+    constexpr std::string_view in_std = "std::";
+    return name == in_std.substr(0, 3) ||
+           std::any_of(std::begin(header_types), std::end(header_types),
+                       [name, in_std](std::string_view type) {
+                           return type == name ||
+                                  (begins_with(type, in_std) && type.substr(in_std.size()) == name);
+                       });
+}
+
 bool is_library_name(std::string_view name) {
     return std::find(std::begin(snag_names), std::end(snag_names), name) != std::end(snag_names) ||
            std::find(std::begin(standard_names), std::end(standard_names), name) !=
@@ -251,6 +266,9 @@ void check_c_identifiers(const table_description &description) {
         }
         if (is_header_macro(name)) {
             fail("is a macro of the C or C++ library");
+        }
+        if (is_header_type(name)) {
+            fail("is a type name of the C or C++ library, or its namespace std");
         }
     }
 }

@@ -36,11 +36,19 @@ bool is_errno_family(std::string_view name);
 // (errno.h, limits.h, stdio.h, stdlib.h, string.h, and for C++ also
 // <string>, <system_error>, <cstdio>) in C or C++, strict or GNU modes,
 // fortified or not, as GCC and Clang define them (the list kept in
-// header_macros.inc, the same whichever compiler built snag-gen); or of
+// header_macros.inc, the same whichever compiler built snag-gen, see
+// header_names.cmake); or of
 // locale.h's family, LC_ and a capital letter, which the C++ headers bring
 // in. Defining one again breaks the build, and a lower-case one (errno,
 // stdin, unix) is no enumerator.
 bool is_header_macro(std::string_view name);
+
+// A type name of the same headers (header_types.inc, made as
+// header_macros.inc is): at file scope, such as FILE and div_t, or in
+// namespace std, such as string, which C++ code after the generated C header
+// names as std::string; or std itself. A macro of that name breaks the next
+// use of the type.
+bool is_header_type(std::string_view name);
 
 // Throws description_error, at the entry's line, for the first code macro
 // (prefix and identifier) that the generated code cannot define.

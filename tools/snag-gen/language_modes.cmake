@@ -3,7 +3,7 @@
 # headers: C and C++, strict and GNU, with and without _GNU_SOURCE and
 # fortified functions (which make some functions macros). Each is the
 # language, C or CXX, and the compiler's flags, separated by commas. The
-# refused macro names (header_macros.cmake) and the compile test of what
+# refused macro and type names (header_names.cmake) and the compile test of what
 # snag-gen accepts take these same modes.
 set(SNAG_GENERATED_CODE_MODES
   "C|-std=c99"

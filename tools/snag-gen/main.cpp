@@ -70,7 +70,7 @@ std::optional<command_line> options_of(int argc, char **argv) {
     bool have_input = false;
     const command_option table[] = {
         {"output-directory", 'o', "DIR", "write the files into DIR (default: .)",
-         [&](const std::string &dir) { options.output_dir = dir; }},
+         [&](const std::string &dir) { options.output_dir = given_file_name("-o", dir); }},
         {"name", 'n', "NAME", "name the files NAME.h, NAME.c, NAME.hpp",
          [&](const std::string &name) { options.name = name; }},
         {"cxx", 0, nullptr, "also write NAME.hpp, for C++17 and later",
@@ -78,9 +78,9 @@ std::optional<command_line> options_of(int argc, char **argv) {
         {"no-embed", 0, nullptr, "leave the description's record out of NAME.c",
          [&](const std::string &) { options.embed = false; }},
         {"pot", 0, "FILE", "also write a gettext template to FILE",
-         [&](const std::string &file) { options.pot = file; }},
+         [&](const std::string &file) { options.pot = given_file_name("--pot", file); }},
         {"man", 0, "PAGE", "also write a manual page of the table to PAGE",
-         [&](const std::string &page) { options.man = page; }},
+         [&](const std::string &page) { options.man = given_file_name("--man", page); }},
         {"package", 0, "NAME", "the package named by the template and page",
          [&](const std::string &name) {
              options.template_fields.package = field_value("--package", name);
@@ -94,7 +94,8 @@ std::optional<command_line> options_of(int argc, char **argv) {
                                          if (have_input) {
                                              throw usage_error{"more than one description file"};
                                          }
-                                         options.input = argument;
+                                         options.input =
+                                             given_file_name("the description", argument);
                                          have_input = true;
                                      }};
     if (parse_command_line(argc, argv, syntax)) {
@@ -140,7 +141,7 @@ std::string stem_of(const command_line &options) {
     }
     stem += "_errors";
     if (!is_file_stem(stem)) {
-        throw usage_error{"cannot name the generated files after " + shown(options.input) +
+        throw usage_error{"cannot name the generated files after " + shown_file(options.input) +
                           "; give a name with -n"};
     }
     return stem;
@@ -247,7 +248,7 @@ int run(command_line options) {
         print("snag-gen: " + error.what + "\n");
         return exit_bad_input;
     } catch (const description_error &error) {
-        print(shown(options.input) + ":" + std::to_string(error.line()) + ": " + error.what() +
+        print(shown_file(options.input) + ":" + std::to_string(error.line()) + ": " + error.what() +
               "\n");
         return exit_bad_input;
     } catch (const output_error &error) {

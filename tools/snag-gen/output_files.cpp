@@ -23,7 +23,7 @@ namespace {
 constexpr char temporary_pattern[] = ".snag-gen.XXXXXX";
 
 [[noreturn]] void fail(const std::string &what, const std::string &path, int error) {
-    throw output_error("cannot " + what + " " + shown(path) + ": " + std::strerror(error));
+    throw output_error("cannot " + what + " " + shown_file(path) + ": " + std::strerror(error));
 }
 
 std::string directory_of(const std::string &path) {
@@ -105,12 +105,12 @@ replaced_file replaced_by(const std::string &path) {
         return {path, true};
     }
     if (!S_ISLNK(status.st_mode)) {
-        throw output_error("cannot replace " + shown(path) + ": it is not a regular file");
+        throw output_error("cannot replace " + shown_file(path) + ": it is not a regular file");
     }
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                                &std::free);
     if (resolved == nullptr || stat(resolved.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        throw output_error("cannot replace " + shown(path) +
+        throw output_error("cannot replace " + shown_file(path) +
                            ": it is a symbolic link, and not to a regular file");
     }
     return {resolved.get(), true};
@@ -173,11 +173,12 @@ std::optional<std::string> clash_among(const std::string &input,
     for (const output_file &file : files) {
         file_identity output(file.path);
         if (output.same_as(description)) {
-            return "the output " + shown(file.path) + " is the description file " + shown(input);
+            return "the output " + shown_file(file.path) + " is the description file " +
+                   shown_file(input);
         }
         for (const file_identity &earlier : outputs) {
             if (output.same_as(earlier)) {
-                return "the outputs " + shown(earlier.path) + " and " + shown(file.path) +
+                return "the outputs " + shown_file(earlier.path) + " and " + shown_file(file.path) +
                        " are the same file";
             }
         }
@@ -212,7 +213,7 @@ void write_files(const std::vector<output_file> &files, rename_function rename_f
             std::string &earlier = own.earlier[done];
             if (earlier.empty() ? unlink(target.c_str()) != 0
                                 : std::rename(earlier.c_str(), target.c_str()) != 0) {
-                not_restored += " " + shown(target);
+                not_restored += " " + shown_file(target);
             } else {
                 earlier.clear();
             }

@@ -209,6 +209,13 @@ std::string help_text(const program_help &help, std::span<const command_option> 
     return text;
 }
 
+const std::string &given_file_name(const std::string &what, const std::string &name) {
+    if (name.empty()) {
+        throw usage_error{what + " needs a file name, not an empty one"};
+    }
+    return name;
+}
+
 std::string usage_error_text(const char *program, const usage_error &error) {
     return std::string(program) + ": " + error.what + "\nTry '" + program + " --help'.\n";
 }

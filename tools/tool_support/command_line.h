@@ -59,6 +59,11 @@ bool parse_command_line(int argc, char **argv, const command_line_syntax &syntax
 // value, and where the manual is.
 std::string help_text(const program_help &help, std::span<const command_option> options);
 
+// The file name that what (an option, or the argument it stands for) was
+// given; an empty one is a usage_error, since opening it would say only "No
+// such file or directory", and no file was named.
+const std::string &given_file_name(const std::string &what, const std::string &name);
+
 // What a tool says of a usage error on standard error: "PROGRAM: WHAT" and
 // "Try 'PROGRAM --help'.", a line each.
 std::string usage_error_text(const char *program, const usage_error &error);
