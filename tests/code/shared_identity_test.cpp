@@ -332,7 +332,7 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
                ", so the library cannot tell them apart\n";
     };
     const std::string jcu9_there =
-        "snag-code: warning: table JCu9 is described already in " + jcu9_file + "\n";
+        "snag-code: warning: table JCu9 is described already in " + jcu9_errors + "\n";
     const struct {
         std::vector<std::string> sources;
         std::string path; // SNAG_ERRORS_PATH
@@ -342,25 +342,25 @@ TEST(SharedIdentity, NameTellsTheKnownTablesOfItsIdentity) {
         {{"-d", shared},
          "",
          "ACu9",
-         shares("CCu9", ccu9_file, "ACu9") + shares("Cu9", cu9_file, "ACu9") +
-             shares("JCu9", jcu9_file, "ACu9")},
+         shares("CCu9", ccu9_errors, "ACu9") + shares("Cu9", cu9_errors, "ACu9") +
+             shares("JCu9", jcu9_errors, "ACu9")},
         {{"-d", shared},
          "",
          "JCu9",
-         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9")},
-        {{"-f", jcu9_file}, "", "JCu9", ""},
-        {{"-f", jcu9_file},
+         shares("CCu9", ccu9_errors, "JCu9") + shares("Cu9", cu9_errors, "JCu9")},
+        {{"-f", jcu9_errors}, "", "JCu9", ""},
+        {{"-f", jcu9_errors},
          shared,
          "JCu9",
-         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9")},
+         shares("CCu9", ccu9_errors, "JCu9") + shares("Cu9", cu9_errors, "JCu9")},
         {{},
          shared,
          "JCu9",
-         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") + jcu9_there},
-        {{"-f", ccu9_file},
+         shares("CCu9", ccu9_errors, "JCu9") + shares("Cu9", cu9_errors, "JCu9") + jcu9_there},
+        {{"-f", ccu9_errors},
          shared,
          "JCu9",
-         shares("CCu9", ccu9_file, "JCu9") + shares("Cu9", cu9_file, "JCu9") + jcu9_there},
+         shares("CCu9", ccu9_errors, "JCu9") + shares("Cu9", cu9_errors, "JCu9") + jcu9_there},
         {{"-d", shared}, "", "JCu8", ""},
     };
     for (const auto &c : cases) {
