@@ -506,8 +506,8 @@ TEST(SharedIdentity, KeepsDistinctNamesDistinctInJson) {
 
     const auto check = run_code(joined(sources, {"--json", "--check"}));
     EXPECT_EQ(check.out,
-              "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"JCu9\",\"file\":\"" + directory +
-                  "/\\\\xFF.errors\"}\n" +
+              "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"JCu9\",\"file\":\"" +
+                  directory + "/\\\\xFF.errors\"}\n" +
                   "{\"identity\":3931648,\"hex\":\"0x3BFE00\",\"table\":\"CCu9\",\"file\":\"" +
                   directory + "/\\\\\\\\xFF.errors\"}\n");
 
@@ -517,7 +517,8 @@ TEST(SharedIdentity, KeepsDistinctNamesDistinctInJson) {
     EXPECT_EQ(code.out, "{\"code\":" + std::to_string(jcu9) +
                             ",\"table\":\"JCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"byte "
                             "\\\\xFF\",\"file\":\"" +
-                            directory + "/\\\\xFF.errors\"}\n" + "{\"code\":" + std::to_string(jcu9) +
+                            directory + "/\\\\xFF.errors\"}\n" +
+                            "{\"code\":" + std::to_string(jcu9) +
                             ",\"table\":\"CCu9\",\"offset\":0,\"name\":\"ONE\",\"text\":\"text "
                             "\\\\\\\\xFF\",\"file\":\"" +
                             directory + "/\\\\\\\\xFF.errors\"}\n");
@@ -533,8 +534,8 @@ TEST(SharedIdentity, KeepsDistinctNamesDistinctInJson) {
     const std::string rest =
         ",\"line\":1,\"byte\":0,\"code\":" + std::to_string(jcu9 + 1) +
         ",\"table\":\"JCu9\",\"offset\":1,\"name\":\"TWO\",\"text\":\"two\"}\n";
-    EXPECT_EQ(annotated.out, "{\"input\":\"" + directory + "/\\\\xFF.log\"" + rest + "{\"input\":\"" +
-                                 directory + "/\\\\\\\\xFF.log\"" + rest);
+    EXPECT_EQ(annotated.out, "{\"input\":\"" + directory + "/\\\\xFF.log\"" + rest +
+                                 "{\"input\":\"" + directory + "/\\\\\\\\xFF.log\"" + rest);
 }
 
 } // namespace
