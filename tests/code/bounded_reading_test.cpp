@@ -424,7 +424,7 @@ TEST(SnagCodeBoundedReading, GivesUpOnAFileWhoseReadsNeverReturn) {
         EXPECT_EQ(run.out,
                   std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded\n");
         EXPECT_EQ(run.err, "snag-code: warning: " + mount.file() +
-                               ": given up: it did not answer for 5 seconds\n");
+                               ": given up: it kept its reader waiting for 5 seconds\n");
     }
 }
 
