@@ -7,10 +7,12 @@
 //
 // Waiting is measured, not timed: whenever the parent's wait for answers
 // runs a tick without an answer from a reader that has a file, it looks at
-// that reader's state, and a reader that is not running or ready to run
-// (not R in /proc/PID/stat) has waited that tick for its file. Only a tick
-// without answers counts: a reader blocked on a full socket waits for the
-// parent, not for its file, and its answers end the tick at once.
+// that reader's state in /proc/PID/stat, and a reader asleep in the kernel
+// (S or D: in an opening or a read of its file) has waited that tick for
+// its file. One running or ready to run (R), however long the machine
+// keeps it from running, or stopped (T), has not. Only a tick without
+// answers counts: a reader blocked on a full socket waits for the parent,
+// not for its file, and its answers end the tick at once.
 #include "records_in_child.h"
 
 #include "read_file.h"
@@ -173,25 +175,26 @@ double seconds_now() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Whether the process is running or ready to run: its state, after the
-// command name in parentheses in /proc/PID/stat, is R. One that cannot be
-// looked at counts as not running.
-bool is_running(pid_t pid) {
+// Whether the process is asleep in the kernel: its state, after the
+// command name in parentheses in /proc/PID/stat, is S or D. One that cannot
+// be looked at counts as asleep.
+bool is_asleep(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return true;
     }
     char text[1024];
     const ssize_t got = read(fd, text, sizeof text - 1);
     close(fd);
     if (got <= 0) {
-        return false;
+        return true;
     }
     text[got] = '\0';
     const char *after_name = std::strrchr(text, ')');
-    return after_name != nullptr && after_name[1] == ' ' && after_name[2] == 'R';
+    return after_name == nullptr || after_name[1] != ' ' || after_name[2] == 'S' ||
+           after_name[2] == 'D';
 }
 
 // The status of the first of pids to end, waiting until deadline at most;
@@ -273,18 +276,20 @@ class readers {
 
     // A new reader, or reader_error.
     reader start() const {
+        const auto cannot_start = [](int error) {
+            return reader_error(std::string("cannot start the process that reads binaries: ") +
+                                std::strerror(error));
+        };
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            throw reader_error(std::string("cannot start a reader of files: ") +
-                               std::strerror(errno));
+            throw cannot_start(errno);
         }
         const pid_t pid = fork();
         if (pid < 0) {
             const int error = errno;
             close(ends[0]);
             close(ends[1]);
-            throw reader_error(std::string("cannot start a reader of files: ") +
-                               std::strerror(error));
+            throw cannot_start(error);
         }
         if (pid == 0) {
             serve(ends[1], files_);
@@ -363,7 +368,7 @@ class readers {
             }
             if (waits[at].revents != 0) {
                 receive(at);
-            } else if (!is_running(each.pid)) {
+            } else if (is_asleep(each.pid)) {
                 each.waited += waited;
                 all_waited_ += waited;
                 if (each.waited >= file_wait_seconds) {

@@ -8,11 +8,11 @@
 // - At most readers_at_once readers run at a time, and each reads file after
 //   file as they are handed to it, so that a process that maps thousands of
 //   files costs a few forks, not one per file.
-// - A file may keep its reader waiting (neither running nor ready to run:
-//   in an opening, a read, a wait of its file system's) file_wait_seconds in
-//   all, however it answers: one that never answers and one that trickles a
-//   byte at a time are given up alike. A reader that runs, however slowly on
-//   a busy machine, is waited for.
+// - A file may keep its reader waiting (asleep in an opening or a read of
+//   it) file_wait_seconds in all, however it answers: one that never answers
+//   and one that trickles a byte at a time are given up alike. A reader that
+//   runs or is ready to run, however slowly on a busy machine, or that is
+//   stopped, is waited for.
 // - All the files together may keep their readers waiting
 //   all_files_wait_seconds in all; then the files not read yet are not read.
 // - A reader given up is killed, and reaped if it ends within a second; one
