@@ -374,9 +374,13 @@ TEST(SnagCodeBoundedReading, SaysOnceThatNoReaderCouldBeStarted) {
             _exit(126);
         }
     };
-    // Standard input, output and error, and one more: a socket pair takes two.
+    // Standard input, output and error, and one more: a socket pair takes
+    // two. What the test was given besides (by its runner, say) is closed.
     snag_test::child_options few_files;
-    few_files.before_exec = [&limit] { limit(RLIMIT_NOFILE, 4); };
+    few_files.before_exec = [&limit] {
+        close_range(3, ~0U, 0);
+        limit(RLIMIT_NOFILE, 4);
+    };
     const std::string no_socket =
         "snag-code: cannot start the process that reads binaries: Too many open files\n";
     for (const auto &arguments :

@@ -274,12 +274,13 @@ class readers {
         double waited = 0;           // seconds that file has kept it waiting
     };
 
+    static reader_error cannot_start(int error) {
+        return reader_error(std::string("cannot start the process that reads binaries: ") +
+                            std::strerror(error));
+    }
+
     // A new reader, or reader_error.
     reader start() const {
-        const auto cannot_start = [](int error) {
-            return reader_error(std::string("cannot start the process that reads binaries: ") +
-                                std::strerror(error));
-        };
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
             throw cannot_start(errno);
@@ -315,7 +316,8 @@ class readers {
             }
             auto idle = std::find_if(running_.begin(), running_.end(),
                                      [](const reader &each) { return !each.file; });
-            if (idle == running_.end()) {
+            const bool fresh = idle == running_.end();
+            if (fresh) {
                 if (running_.size() >= readers_at_once) {
                     return;
                 }
@@ -334,10 +336,15 @@ class readers {
             const auto file = static_cast<std::uint32_t>(next_);
             std::memcpy(command, &file, sizeof file);
             std::memcpy(command + sizeof file, &bound, sizeof bound);
-            // Without SIGPIPE: a reader that has died is found by its end.
+            // Without SIGPIPE: a reader that has died is replaced, unless it
+            // died at its start.
             if (send(idle->socket, command, sizeof command, MSG_NOSIGNAL) !=
                 static_cast<ssize_t>(sizeof command)) {
+                const int error = errno;
                 leave(static_cast<std::size_t>(idle - running_.begin()));
+                if (fresh) {
+                    throw cannot_start(error);
+                }
                 continue;
             }
             idle->file = next_++;
@@ -456,7 +463,6 @@ class readers {
         reserved_bytes_ -= each.max_bytes;
         results_[*each.file] = std::move(reading);
         each.file.reset();
-        each.buffer.clear();
     }
 
     // Kills the reader at `at` and lets it go: it is reaped once it ends.
