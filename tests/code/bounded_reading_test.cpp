@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,15 @@ TEST(SnagCodeBoundedReading, ReadsAnyNumberOfMappingsUnderADescriptorLimit) {
     EXPECT_EQ(run.err, "");
 }
 
+// Whether the tools, built as the tests are, run with AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool tools_are_sanitized = true;
+#elif defined(__has_feature)
+constexpr bool tools_are_sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool tools_are_sanitized = false;
+#endif
+
 // A reader that cannot be started is said once, as such, with the status
 // of an answer that could not be made, and blamed on no file: under a
 // limit on open files that leaves no room for its socket, and as a user
@@ -387,6 +397,9 @@ TEST(SnagCodeBoundedReading, SaysOnceThatNoReaderCouldBeStarted) {
          {std::vector<std::string>{"--pid", program.pid(), std::to_string(plug_base)},
           std::vector<std::string>{"--binary", stripped_program, std::to_string(disk_base)}}) {
         SCOPED_TRACE(arguments[0]);
+        if (tools_are_sanitized) {
+            break; // whose checks need descriptors of their own
+        }
         const auto run = run_code_with(few_files, arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
@@ -404,6 +417,12 @@ TEST(SnagCodeBoundedReading, SaysOnceThatNoReaderCouldBeStarted) {
     const std::string binary = copy.add(stripped_program, "program");
     snag_test::child_options no_processes;
     no_processes.environment = {"LD_LIBRARY_PATH=" + copy.library_dir()};
+    if (tools_are_sanitized) {
+        // The leak checker's thread at the end is a process that the limit refuses.
+        const char *options = std::getenv("ASAN_OPTIONS");
+        no_processes.environment.push_back(
+            "ASAN_OPTIONS=" + (options ? std::string(options) + ":" : "") + "detect_leaks=0");
+    }
     // The limit after becoming nobody, so that it bars forks but not exec.
     no_processes.before_exec = [&limit] {
         snag_code_test::become_nobody();
