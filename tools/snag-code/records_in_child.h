@@ -37,7 +37,8 @@ inline constexpr int file_wait_seconds = 5;
 inline constexpr int all_files_wait_seconds = 60;
 inline constexpr std::size_t readers_at_once = 4;
 
-// No reader could be started (no socket, no process): nothing was read.
+// No reader could be started (no socket or no process to be had) while
+// none was running: the files not read yet cannot be.
 class reader_error : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
