@@ -19,13 +19,18 @@
 
 #include <snag.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -355,6 +360,82 @@ TEST(SnagCodeBoundedReading, ReadsAnyNumberOfMappingsUnderADescriptorLimit) {
     EXPECT_EQ(run.err, "");
 }
 
+// Whether the tools, built as the tests are, run with AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool tools_are_sanitized = true;
+#elif defined(__has_feature)
+constexpr bool tools_are_sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool tools_are_sanitized = false;
+#endif
+
+// A reader that cannot be started is said once, as such, with the status
+// of an answer that could not be made, and blamed on no file: under a
+// limit on open files that leaves no room for its socket, and as a user
+// that may start no more processes.
+TEST(SnagCodeBoundedReading, SaysOnceThatNoReaderCouldBeStarted) {
+    background_program program(mapper, {SNAG_CODE_PLUGIN, stripped_program});
+    ASSERT_TRUE(program.ready());
+    const auto limit = [](int resource, rlim_t value) {
+        rlimit limit{};
+        getrlimit(resource, &limit);
+        limit.rlim_cur = value;
+        if (setrlimit(resource, &limit) != 0) {
+            _exit(126);
+        }
+    };
+    // Standard input, output and error, and one more: a socket pair takes
+    // two. What the test was given besides (by its runner, say) is closed.
+    snag_test::child_options few_files;
+    few_files.before_exec = [&limit] {
+        close_range(3, ~0U, 0);
+        limit(RLIMIT_NOFILE, 4);
+    };
+    const std::string no_socket =
+        "snag-code: cannot start the process that reads binaries: Too many open files\n";
+    for (const auto &arguments :
+         {std::vector<std::string>{"--pid", program.pid(), std::to_string(plug_base)},
+          std::vector<std::string>{"--binary", stripped_program, std::to_string(disk_base)}}) {
+        SCOPED_TRACE(arguments[0]);
+        if (tools_are_sanitized) {
+            break; // whose checks need descriptors of their own
+        }
+        const auto run = run_code_with(few_files, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, no_socket);
+    }
+
+    // Root may start processes past any limit.
+    if (geteuid() != 0) {
+        return;
+    }
+    snag_code_test::reachable_copy copy;
+    if (const std::string why = copy.why_nobody_cannot_run_it(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string binary = copy.add(stripped_program, "program");
+    snag_test::child_options no_processes;
+    no_processes.environment = {"LD_LIBRARY_PATH=" + copy.library_dir()};
+    if (tools_are_sanitized) {
+        // The leak checker's thread at the end is a process that the limit refuses.
+        const char *options = std::getenv("ASAN_OPTIONS");
+        no_processes.environment.push_back(
+            "ASAN_OPTIONS=" + (options ? std::string(options) + ":" : "") + "detect_leaks=0");
+    }
+    // The limit after becoming nobody, so that it bars forks but not exec.
+    no_processes.before_exec = [&limit] {
+        snag_code_test::become_nobody();
+        limit(RLIMIT_NPROC, 0);
+    };
+    const auto run =
+        snag_test::run_tool({snag_code_test::env, copy.snag_code()},
+                            {"--binary", binary, std::to_string(disk_base)}, no_processes);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "snag-code: cannot start the process that reads binaries: Resource "
+                       "temporarily unavailable\n");
+}
+
 // A damaged record in a mapped file is a warning that names the file, and
 // the file adds nothing; the other files still explain their codes.
 TEST(SnagCodeBoundedReading, WarnsOfADamagedRecordInAMappedFile) {
@@ -402,30 +483,271 @@ TEST(SnagCodeBoundedReading, ReadsExtendedSectionNumberingOfEitherByteOrder) {
     }
 }
 
-// Reading a file whose reads never return is given up after a bound, with
-// a warning that names it, and the other files are read.
-TEST(SnagCodeBoundedReading, GivesUpOnAFileWhoseReadsNeverReturn) {
+// Files on a FUSE mount whose reads never return or trickle, mapped by a
+// process beside the plugin, and snag-code run where the mount is seen.
+class fuse_fixture {
+  public:
+    explicit fuse_fixture(std::vector<snag_code_test::fuse_file> files)
+        : mount_point_(new_folder(dir_.file("mount"))), mount_(mount_point_, std::move(files)) {}
+
+    const snag_code_test::hanging_mount &mount() const { return mount_; }
+
+    // A mapper of the files named and the plugin, in the mount's namespace.
+    std::unique_ptr<background_program> mapper_of(const std::vector<std::string> &names) const {
+        std::vector<std::string> paths;
+        for (const std::string &name : names) {
+            paths.push_back(mount_.file(name));
+        }
+        paths.push_back(SNAG_CODE_PLUGIN);
+        return std::make_unique<background_program>(mapper, paths, SNAG_CODE_LIBRARY_DIR,
+                                                    [this] { mount_.enter(); });
+    }
+
+    // snag-code in the mount's namespace, and how long it took in seconds.
+    std::pair<snag_code_test::code_run, double> run(const std::vector<std::string> &arguments,
+                                                    const std::function<void()> &also = {}) const {
+        snag_test::child_options options;
+        options.before_exec = [this, &also] {
+            mount_.enter();
+            if (also) {
+                also();
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        auto run = run_code_with(options, arguments);
+        return {std::move(run),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    }
+
+  private:
+    static std::string new_folder(const std::string &path) {
+        fs::create_directory(path);
+        return path;
+    }
+
+    snag_test::scratch_dir dir_;
+    std::string mount_point_;
+    snag_code_test::hanging_mount mount_;
+};
+
+#define SKIP_UNLESS_MOUNTED(fixture)                                                               \
+    if (!(fixture).mount().why_not().empty()) {                                                    \
+        GTEST_SKIP() << (fixture).mount().why_not();                                               \
+    }
+
+std::vector<snag_code_test::fuse_file> hanging_files(int count, snag_code_test::fuse_reads reads) {
+    std::vector<snag_code_test::fuse_file> files;
+    for (int i = 1; i <= count; ++i) {
+        files.push_back({"hung" + std::to_string(i), std::string(65536, '\0'), reads});
+    }
+    return files;
+}
+
+std::vector<std::string> names_of(const std::vector<snag_code_test::fuse_file> &files) {
+    std::vector<std::string> names;
+    for (const auto &file : files) {
+        names.push_back(file.name);
+    }
+    return names;
+}
+
+std::string given_up(const std::string &path) {
+    return path + ": given up: it kept its reader waiting for 5 seconds";
+}
+
+const std::string plug_line =
+    std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded\n";
+
+// Ten files whose reads never return, one that answers a byte every few
+// seconds (each answer within the old wait for one): all are given up
+// alike, read four at a time, and the other files are read; the trickling
+// file alone, with --binary, is an error.
+TEST(SnagCodeBoundedReading, GivesUpOnFilesThatHangOrTrickleAndReadsTheRest) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can mount the FUSE file system of this test";
     }
-    const snag_test::scratch_dir dir;
-    const std::string mount_point = dir.file("mount");
-    fs::create_directory(mount_point);
-    std::optional<background_program> program;
-    {
-        const snag_code_test::hanging_mount mount(mount_point, 65536);
-        if (!mount.why_not().empty()) {
-            GTEST_SKIP() << mount.why_not();
-        }
-        program.emplace(mapper, std::vector<std::string>{mount.file(), SNAG_CODE_PLUGIN});
-        ASSERT_TRUE(program->ready());
-        const auto run = run_code({"--pid", program->pid(), std::to_string(plug_base)});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out,
-                  std::to_string(plug_base) + "\tplug\t0\tPLUG_NOT_LOADED\tPlug-in not loaded\n");
-        EXPECT_EQ(run.err, "snag-code: warning: " + mount.file() +
-                               ": given up: it did not answer for 5 seconds\n");
+    auto files = hanging_files(10, snag_code_test::fuse_reads::hang);
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes = disk_record();
+    files.push_back(
+        {"trickling", snag_test::elf_image({records}), snag_code_test::fuse_reads::trickle});
+    const fuse_fixture fixture(files);
+    SKIP_UNLESS_MOUNTED(fixture);
+    const auto program = fixture.mapper_of(names_of(files));
+    ASSERT_TRUE(program->ready());
+
+    const auto [run, seconds] = fixture.run({"--pid", program->pid(), std::to_string(plug_base)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plug_line);
+    std::vector<std::string> expected;
+    for (const auto &file : files) {
+        expected.push_back("snag-code: warning: " + given_up(fixture.mount().file(file.name)));
     }
+    auto warnings = lines_of(run.err);
+    std::sort(warnings.begin(), warnings.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(warnings, expected);
+    // One file after another, at 7 seconds each, took 80.
+    EXPECT_LT(seconds, 30);
+
+    const std::string trickling = fixture.mount().file("trickling");
+    const auto [binary, binary_seconds] =
+        fixture.run({"--binary", trickling, std::to_string(disk_base)});
+    EXPECT_EQ(binary.status, 2);
+    EXPECT_EQ(binary.err, "snag-code: " + given_up(trickling) + "\n");
+    EXPECT_LT(binary_seconds, 60);
+}
+
+// However many files hang, the files of a process keep snag-code waiting a
+// bounded time in all: those not read by then are not read, in one warning.
+TEST(SnagCodeBoundedReading, BoundsTheWaitForAllTheFilesOfAProcess) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount the FUSE file system of this test";
+    }
+    const auto files = hanging_files(24, snag_code_test::fuse_reads::hang);
+    const fuse_fixture fixture(files);
+    SKIP_UNLESS_MOUNTED(fixture);
+    const auto program = fixture.mapper_of(names_of(files));
+    ASSERT_TRUE(program->ready());
+    const auto [run, seconds] = fixture.run({"--pid", program->pid(), std::to_string(plug_base)});
+    EXPECT_LT(seconds, 30);
+    std::size_t given_up_files = 0;
+    std::size_t not_read = 0;
+    const std::string prefix = "snag-code: warning: ";
+    const std::string not_read_end = " of the files of process " + program->pid() +
+                                     " are not read: they kept their readers waiting for 60 "
+                                     "seconds in all";
+    for (const std::string &warning : lines_of(run.err)) {
+        const std::string what = warning.substr(prefix.size());
+        if (what.size() > not_read_end.size() &&
+            what.compare(what.size() - not_read_end.size(), not_read_end.size(), not_read_end) ==
+                0) {
+            not_read = std::stoul(what);
+        } else if (warning.rfind(prefix + fixture.mount().file("hung"), 0) == 0 &&
+                   what.size() > given_up("").size() &&
+                   what.compare(what.size() - given_up("").size(), given_up("").size(),
+                                given_up("")) == 0) {
+            ++given_up_files;
+        } else {
+            EXPECT_EQ(warning, prefix + "process " + program->pid() +
+                                   " holds no table descriptions in the files it has mapped");
+        }
+    }
+    // Every file that hangs is given up or not read; the plugin may be
+    // among those not read, with the files of the mapper itself.
+    EXPECT_GT(given_up_files, 0U) << run.err;
+    EXPECT_GT(not_read, 0U) << run.err;
+    EXPECT_GE(given_up_files + not_read, files.size()) << run.err;
+}
+
+// A reader given up is killed and reaped: when snag-code has ended, nothing
+// of it is left, neither a reader still waiting in the file's read (which
+// here ends when its reader is killed) nor one ended but never waited for.
+TEST(SnagCodeBoundedReading, KillsAndReapsTheReaderItGivesUp) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount the FUSE file system of this test";
+    }
+    const auto files = hanging_files(1, snag_code_test::fuse_reads::hang_until_interrupted);
+    const fuse_fixture fixture(files);
+    SKIP_UNLESS_MOUNTED(fixture);
+    const auto program = fixture.mapper_of(names_of(files));
+    ASSERT_TRUE(program->ready());
+    // snag-code run by a reaper of orphans, which inherits what it leaves.
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    const pid_t reaper = fork();
+    if (reaper == 0) {
+        close(report[0]);
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        const auto [run, seconds] =
+            fixture.run({"--pid", program->pid(), std::to_string(plug_base)});
+        int status = 0;
+        const pid_t left = waitpid(-1, &status, WNOHANG);
+        const std::string what = left > 0    ? "a reader that ended but was not reaped"
+                                 : left == 0 ? "a reader still running"
+                                             : "nothing";
+        const std::string text = what + "\n" + run.out + run.err;
+        _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0
+                                                                                              : 1);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(reaper, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_EQ(text, "nothing\n" + plug_line +
+                        "snag-code: warning: " + given_up(fixture.mount().file("hung1")) + "\n");
+}
+
+// The first child of a process, once it has one; -1 after ten seconds.
+pid_t first_child_of(pid_t pid) {
+    const std::string path =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::ifstream children(path);
+        pid_t child = -1;
+        if (children >> child) {
+            return child;
+        }
+        usleep(10000);
+    }
+    return -1;
+}
+
+// A reader that does not run for reasons that are not its file's is waited
+// for: here it is stopped, as a machine too busy to run it would hold it,
+// for longer than a file may keep it waiting, after its file has kept it
+// waiting, but less than that.
+TEST(SnagCodeBoundedReading, WaitsForAReaderHeldByOtherThanItsFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount the FUSE file system of this test";
+    }
+    snag_test::elf_section records;
+    records.name = snag_tools::record_section;
+    records.bytes = disk_record();
+    const fuse_fixture fixture(
+        {{"slow", snag_test::elf_image({records}), snag_code_test::fuse_reads::slow_first}});
+    SKIP_UNLESS_MOUNTED(fixture);
+    int started[2];
+    ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+    // Stops the reader once it waits in its first read, continues it later.
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(started[1]);
+        pid_t snag_code = -1;
+        if (read(started[0], &snag_code, sizeof snag_code) != sizeof snag_code) {
+            _exit(1);
+        }
+        const pid_t reader = first_child_of(snag_code);
+        if (reader < 0) {
+            _exit(2);
+        }
+        usleep(1000000); // of the 3 seconds' wait of the first read
+        kill(reader, SIGSTOP);
+        usleep(8000000); // stopped once that read has answered, for 6 seconds
+        kill(reader, SIGCONT);
+        _exit(0);
+    }
+    close(started[0]);
+    const auto [run, seconds] =
+        fixture.run({"--binary", fixture.mount().file("slow"), std::to_string(disk_base)}, [&] {
+            const pid_t self = getpid();
+            if (write(started[1], &self, sizeof self) != sizeof self) {
+                _exit(126);
+            }
+        });
+    close(started[1]);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no reader was stopped";
+    expect_disk_explained(run);
+    EXPECT_GT(seconds, 8);
 }
 
 // A normal user's process whose library was replaced or deleted by an

@@ -64,19 +64,23 @@ class file_tables {
     std::size_t records_of_name_ = 0;
 };
 
-file_reading read_tables(const file_opener &open, const std::string &name,
-                         const record_bounds &bounds, file_tables &tables) {
-    return read_in_child(open, name, bounds,
-                         [&tables](std::string_view record) { tables.add_record(record); });
-}
+// A mapped file's tables, or why the file is ignored: a damaged record
+// spoils its file alone.
+struct mapped_tables {
+    file_tables tables;
+    std::optional<std::string> damage;
+};
 
 } // namespace
 
 void add_binary(table_catalogue &catalogue, const std::string &path,
                 std::vector<std::string> &warnings) {
     file_tables tables(path);
-    const file_reading reading =
-        read_tables([&path] { return open_regular_file(path); }, path, file_record_bounds, tables);
+    files_to_read binary;
+    binary.names = {path};
+    binary.open = [&path](std::size_t) { return open_regular_file(path); };
+    const file_reading reading = read_in_children(
+        binary, [&tables](std::size_t, std::string_view record) { tables.add_record(record); })[0];
     switch (reading.outcome) {
     case read_outcome::read:
     case read_outcome::passed:
@@ -93,40 +97,63 @@ void add_binary(table_catalogue &catalogue, const std::string &path,
 
 void add_process(table_catalogue &catalogue, pid_t pid, std::vector<std::string> &warnings) {
     const std::string process = "process " + std::to_string(pid);
+    const std::vector<mapped_file> mapped = files_of_process(pid);
+    files_to_read files;
+    std::vector<mapped_tables> tables;
+    for (const mapped_file &file : mapped) {
+        files.names.push_back(file.path);
+        tables.push_back({file_tables(file.path), std::nullopt});
+    }
+    files.open = [pid, &mapped](std::size_t file) { return open_mapped_file(pid, mapped[file]); };
+    files.max_total_bytes = max_process_record_bytes;
+    const std::vector<file_reading> readings =
+        read_in_children(files, [&tables](std::size_t file, std::string_view record) {
+            mapped_tables &of_file = tables[file];
+            if (of_file.damage) {
+                return;
+            }
+            try {
+                of_file.tables.add_record(record);
+            } catch (const description_file_error &error) {
+                of_file.damage = std::string(error.what()) + "; the file is ignored";
+            }
+        });
     std::size_t found = 0;
-    std::uint64_t bytes_left = max_process_record_bytes;
-    for (const mapped_file &file : files_of_process(pid)) {
-        file_tables tables(file.path);
-        const record_bounds bounds{std::min(file_record_bounds.max_bytes, bytes_left),
-                                   file_record_bounds.max_sections};
-        file_reading reading{read_outcome::failed, {}};
-        try {
-            reading = read_tables([pid, &file] { return open_mapped_file(pid, file); }, file.path,
-                                  bounds, tables);
-        } catch (const description_file_error &error) {
-            warnings.push_back(std::string(error.what()) + "; the file is ignored");
-            continue;
-        }
+    std::size_t out_of_time = 0;
+    for (std::size_t file = 0; file < readings.size(); ++file) {
+        const file_reading &reading = readings[file];
+        const std::string &path = mapped[file].path;
         switch (reading.outcome) {
         case read_outcome::read:
-            bytes_left -= reading.bytes;
-            found += tables.add_to(catalogue, warnings);
+            if (tables[file].damage) {
+                warnings.push_back(*tables[file].damage);
+            } else {
+                found += tables[file].tables.add_to(catalogue, warnings);
+            }
             break;
         case read_outcome::passed:
         case read_outcome::not_elf:
             break;
         case read_outcome::too_large:
-            warnings.push_back(
-                bounds.max_bytes < file_record_bounds.max_bytes
-                    ? shown_file(file.path) + " is not read: with it, the files of " + process +
-                          " would hold more than " + std::to_string(max_process_record_bytes) +
-                          " bytes of table descriptions"
-                    : reading.message);
+            warnings.push_back(reading.max_bytes < file_record_bounds.max_bytes
+                                   ? shown_file(path) + " is not read: with it, the files of " +
+                                         process + " would hold more than " +
+                                         std::to_string(max_process_record_bytes) +
+                                         " bytes of table descriptions"
+                                   : reading.message);
             break;
         case read_outcome::failed:
             warnings.push_back(reading.message);
             break;
+        case read_outcome::out_of_time:
+            ++out_of_time;
+            break;
         }
+    }
+    if (out_of_time > 0) {
+        warnings.push_back(std::to_string(out_of_time) + " of the files of " + process +
+                           " are not read: they kept their readers waiting for " +
+                           std::to_string(all_files_wait_seconds) + " seconds in all");
     }
     if (found == 0) {
         warnings.push_back(process + " holds no table descriptions in the files it has mapped");

@@ -13,6 +13,7 @@
 #include "output.h"
 #include "process_binaries.h"
 #include "read_file.h"
+#include "records_in_child.h"
 #include "shown.h"
 #include "standard_output.h"
 #include "table_name.h"
@@ -317,6 +318,9 @@ int run(const command_line &options) {
         print(stderr, std::string("snag-code: ") + error.what() + "\n");
         return exit_usage;
     } catch (const process_error &error) {
+        print(stderr, std::string("snag-code: ") + error.what() + "\n");
+        return exit_usage;
+    } catch (const reader_error &error) {
         print(stderr, std::string("snag-code: ") + error.what() + "\n");
         return exit_usage;
     }
