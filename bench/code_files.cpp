@@ -110,13 +110,13 @@ int main(int argc, char **argv) {
     const bool smoke = argc > 2 && std::strcmp(argv[2], "--smoke") == 0;
     const int files = smoke ? 200 : 20000;
 
-    char folder[] = "/tmp/snag-bench.XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    char directory[] = "/tmp/snag-bench.XXXXXX";
+    if (mkdtemp(directory) == nullptr) {
         fail("mkdtemp");
     }
     std::vector<std::string> paths;
     for (int i = 0; i < files; ++i) {
-        paths.push_back(std::string(folder) + "/" + std::to_string(i));
+        paths.push_back(std::string(directory) + "/" + std::to_string(i));
         const std::string contents = "data " + std::to_string(i) + "\n";
         const int fd = open(paths.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 ||
@@ -134,7 +134,7 @@ int main(int argc, char **argv) {
     }
     close(input);
     waitpid(mapper, nullptr, 0);
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(directory);
 
     const double subject = median(by_snag_code);
     const double baseline = median(by_cat);

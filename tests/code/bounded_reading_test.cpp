@@ -488,7 +488,7 @@ TEST(SnagCodeBoundedReading, ReadsExtendedSectionNumberingOfEitherByteOrder) {
 class fuse_fixture {
   public:
     explicit fuse_fixture(std::vector<snag_code_test::fuse_file> files)
-        : mount_point_(new_folder(dir_.file("mount"))), mount_(mount_point_, std::move(files)) {}
+        : mount_point_(new_directory(dir_.file("mount"))), mount_(mount_point_, std::move(files)) {}
 
     const snag_code_test::hanging_mount &mount() const { return mount_; }
 
@@ -499,8 +499,9 @@ class fuse_fixture {
             paths.push_back(mount_.file(name));
         }
         paths.push_back(SNAG_CODE_PLUGIN);
-        return std::make_unique<background_program>(mapper, paths, SNAG_CODE_LIBRARY_DIR,
-                                                    [this] { mount_.enter(); });
+        return std::make_unique<background_program>(
+            mapper, paths, std::vector<std::string>{"LD_LIBRARY_PATH=" SNAG_CODE_LIBRARY_DIR},
+            [this] { mount_.enter(); });
     }
 
     // snag-code in the mount's namespace, and how long it took in seconds.
@@ -520,7 +521,7 @@ class fuse_fixture {
     }
 
   private:
-    static std::string new_folder(const std::string &path) {
+    static std::string new_directory(const std::string &path) {
         fs::create_directory(path);
         return path;
     }
@@ -757,7 +758,7 @@ TEST(SnagCodeBoundedReading, SaysWhyAReplacedLibraryCannotBeReadByItsUser) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can run the process and snag-code as another user";
     }
-    // Copies that nobody may run, whatever folder holds the build.
+    // Copies that nobody may run, whatever directory holds the build.
     snag_code_test::reachable_copy copy;
     if (const std::string why = copy.why_nobody_cannot_run_it(); !why.empty()) {
         GTEST_SKIP() << why;

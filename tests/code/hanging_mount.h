@@ -31,7 +31,7 @@ struct fuse_file {
 
 class hanging_mount {
   public:
-    // Mounts at dir, an empty folder, a file system holding the regular
+    // Mounts at dir, an empty directory, a file system holding the regular
     // files given.
     hanging_mount(const std::string &dir, std::vector<fuse_file> files);
     // Ends the server, which fails every read still waiting.
