@@ -2,16 +2,17 @@
 # snag-gen's manual page of DESCRIPTION renders without a warning in mandoc
 # and groff, as man shows it, and its text holds EXPECTED (pieces separated
 # by |, blanks counted as one) in that order.
-# Run as: cmake -DSNAG_GEN= -DDESCRIPTION= -DWORK= -DMANDOC= -DGROFF= -DEXPECTED= -P this
+# Run as: cmake -DSNAG_GEN= [-DEMULATOR=] -DDESCRIPTION= -DWORK= -DMANDOC= -DGROFF= -DEXPECTED= -P this
 foreach(variable SNAG_GEN DESCRIPTION WORK MANDOC GROFF EXPECTED)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
+separate_arguments(EMULATOR UNIX_COMMAND "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(page ${WORK}/page.7)
-execute_process(COMMAND ${SNAG_GEN} ${DESCRIPTION} -o ${WORK} --man ${page}
+execute_process(COMMAND ${EMULATOR} ${SNAG_GEN} ${DESCRIPTION} -o ${WORK} --man ${page}
   RESULT_VARIABLE status ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "snag-gen failed (${status}): ${err}")

@@ -434,8 +434,12 @@ TEST(SnagGen, LeavesNoTemporaryFileWhenWritingFails) {
             }
         });
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err,
-                  "snag-gen: cannot write "s + c.failing + ": " + std::strerror(EFBIG) + "\n");
+        std::string err = run.err;
+#ifdef SNAG_COVERAGE
+        // The limit stops the counters too, whose complaints follow.
+        err = err.substr(0, err.find("libgcov profiling error:"));
+#endif
+        EXPECT_EQ(err, "snag-gen: cannot write "s + c.failing + ": " + std::strerror(EFBIG) + "\n");
         EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"x.errors", "x_errors.hpp"}));
         EXPECT_EQ(contents_of(scratch.path() / "x_errors.hpp"), "earlier\n");
     }
