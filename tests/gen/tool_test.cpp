@@ -426,7 +426,13 @@ TEST(SnagGen, LeavesNoTemporaryFileWhenWritingFails) {
         write_file(scratch.path() / "x.errors", "table x\nA \"a\"\n");
         write_file(scratch.path() / "x_errors.hpp", "earlier\n");
         const rlim_t limit = c.limit;
-        const auto run = run_tool(scratch.path(), {"x.errors", "--cxx"}, {}, [limit] {
+        std::vector<std::string> environment;
+#ifdef SNAG_COVERAGE
+        // The limit cuts the counters short too: elsewhere than the build's.
+        const scratch_dir counters;
+        environment.push_back("GCOV_PREFIX=" + counters.path().string());
+#endif
+        const auto run = run_tool(scratch.path(), {"x.errors", "--cxx"}, environment, [limit] {
             // Past the limit a write fails with EFBIG, once SIGXFSZ is ignored.
             const rlimit files{limit, limit};
             if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &files) != 0) {
@@ -436,7 +442,7 @@ TEST(SnagGen, LeavesNoTemporaryFileWhenWritingFails) {
         EXPECT_EQ(run.status, 1);
         std::string err = run.err;
 #ifdef SNAG_COVERAGE
-        // The limit stops the counters too, whose complaints follow.
+        // Complaints of the counters cut short follow.
         err = err.substr(0, err.find("libgcov profiling error:"));
 #endif
         EXPECT_EQ(err, "snag-gen: cannot write "s + c.failing + ": " + std::strerror(EFBIG) + "\n");
