@@ -58,15 +58,6 @@
 // meets such a fault only when the processor happens to reorder at the
 // wrong moment; the check meets it in every run.
 //
-// The model. list_lock.pml, beside this file, checks this protocol with
-// spin. It runs every step of it as sequentially consistent, which is
-// stronger than the relaxed and release steps above; the argument above and
-// the memory-model check cover those. It starts with the flag set, as after the first use:
-// before that the flag is clear and every reader queues on the mutex, as
-// under a holder, and the flag is set inside pthread_once, which every
-// holder passes before it clears the flag. It has no fork(); the handlers
-// below run with the lists held, and the child has no other thread.
-//
 // No starvation. A holder waits only for the walks whose re-check of the
 // flag came before it cleared the flag. While it waits, a slot may still be
 // marked by a reader that read the flag set before it was cleared; that
