@@ -38,7 +38,10 @@ void reply(int fuse, const fuse_in_header &request, int error, const void *body,
     header.error = -error;
     header.unique = request.unique;
     iovec parts[2] = {{&header, sizeof header}, {const_cast<void *>(body), size}};
-    (void)writev(fuse, parts, size > 0 ? 2 : 1);
+    // A reply fails only once the mount is gone, when the next read ends the server.
+    if (writev(fuse, parts, size > 0 ? 2 : 1) < 0) {
+        return;
+    }
 }
 
 [[noreturn]] void serve(int fuse, std::uint64_t size) {
