@@ -28,5 +28,3 @@ add_custom_target(check-format
   COMMAND ${CMAKE_COMMAND} -DCLANG_FORMAT=${SNAG_CLANG_FORMAT} -DROOT=${PROJECT_SOURCE_DIR}
     -P ${CMAKE_CURRENT_LIST_DIR}/check_format.cmake
   VERBATIM)
-
-include(${PROJECT_SOURCE_DIR}/src/process_lists/model.cmake)

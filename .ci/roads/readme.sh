@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The README's steps where a new user stands: a fresh Debian 12 root, made
-# with mmdebstrap from Debian's packages, holding exactly the packages of
-# the README's install commands, installed without recommends; a copy of
-# the tree as a clean clone has it in /root/snag, where root runs the
-# README's two commands as they are written; then the test command again,
-# as a normal user, in a copy in that user's home directory. The packages and
-# the commands are read from the README, so a README that drifts fails
-# here. The root stays in build/roads/readme/root: CI's memcheck gate runs
+# with mmdebstrap from Debian's packages, whose package lists are empty, as
+# containers and minimal roots come. There root runs the README's apt-get
+# lines as they stand, then its two commands as they are written in a copy
+# of the tree as a clean clone has it, /root/snag; between the two, what
+# the README says to do with the demo's build: the install command, the
+# trace example, a C consumer through pkg-config with its table from
+# snag-gen, and snag-code on its code. Then the test command again, as a
+# normal user, in a copy in that user's home directory. The lines and the
+# commands are read from the README, so a README that drifts fails here.
+# The root stays in build/roads/readme/root: CI's memcheck gate runs
 # root's build under valgrind there.
 #
-# The root with its packages is kept between runs in $SNAG_ROOT_CACHE
-# (by default /var/cache/snag-roots), keyed by the package list and by the
-# release files of the Debian suites it comes from: a kept root is used
-# only while Debian would install the same packages again, so keeping it
-# never changes the verdict. Needs root (to make and enter the root) and
-# Debian's mirrors.
+# The root is kept between runs in $SNAG_ROOT_CACHE (by default
+# /var/cache/snag-roots) with the packages that the README installs
+# downloaded but not installed, and no package lists, keyed by the package
+# list and by the release files of the Debian suites it comes from: a kept
+# root is used only while Debian would install the same packages again, so
+# keeping it never changes the verdict. Needs root (to make and enter the
+# root) and Debian's mirrors.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/copy-sources.sh
@@ -48,15 +52,16 @@ command_alone() {
 
 # The README's section "Building it", its continued lines joined.
 building=$(sed -n '/^## Building it$/,/^## /p' README.md | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta')
-mapfile -t packages < <(sed -n 's/^ *\(sudo \)\{0,1\}apt-get install --no-install-recommends //p' <<<"$building" |
-    tr ' ' '\n' | sed '/^$/d')
+mapfile -t apt_lines < <(grep -E '^    apt-get ' <<<"$building" | sed 's/^ *//')
+mapfile -t packages < <(sed -n 's/^apt-get install --no-install-recommends //p' \
+    < <(printf '%s\n' "${apt_lines[@]}") | tr ' ' '\n' | sed '/^$/d')
 mapfile -t commands < <(grep -E '^    cmake ' <<<"$building" | sed 's/^ *//')
 if ((${#packages[@]} == 0 || ${#commands[@]} != 2)); then
     echo "the README's \"Building it\" shows ${#packages[@]} packages to install" \
         "and ${#commands[@]} commands, not a list and two commands"
     exit 1
 fi
-echo "packages: ${packages[*]}"
+printf 'apt-get line: %s\n' "${apt_lines[@]}"
 printf 'command: %s\n' "${commands[@]}"
 
 if ((EUID != 0)); then
@@ -72,8 +77,10 @@ for suite in "${suites[@]}"; do
     sources+=("deb $mirror/$archive $name main")
 done
 
-# How the root is made, but for its packages.
-make_options=(--variant=minbase --aptopt='APT::Install-Recommends "false"' --format=tar)
+# How the root is made, but for its packages: minimal, and without its
+# package lists (mmdebstrap removes them), as containers come.
+make_options=(--variant=minbase --aptopt='APT::Install-Recommends "false"' --format=tar
+    --skip=cleanup/apt/cache)
 
 # The key of the root: how it is made, the package list and what Debian
 # publishes now.
@@ -94,10 +101,11 @@ key_of_root() {
     } | sha256sum | cut -c1-16
 }
 
-# make_root TAR: a minimal Debian 12 with the README's packages.
+# make_root TAR: a minimal Debian 12 with the README's packages downloaded,
+# not installed: the README's lines install them, and find them there.
 make_root() {
-    local IFS=,
-    mmdebstrap --quiet "${make_options[@]}" --include="${packages[*]}" bookworm "$1" "${sources[@]}"
+    mmdebstrap --quiet "${make_options[@]}" --customize-hook="chroot \"\$1\" apt-get install --download-only -qq -y ${packages[*]}" \
+        bookworm "$1" "${sources[@]}"
 }
 
 key=$(key_of_root)
@@ -118,14 +126,55 @@ root=$debian_root
 mkdir "$root"
 tar --extract --file="$tarball" --directory="$root"
 
-copy_sources "$root/root/snag"
-# The README's commands as written, one after the other, in /root/snag.
-for i in "${!commands[@]}"; do
-    step "root: $(command_alone "${commands[i]}")" "$work/root-$i.log" \
-        in_root root "cd snag && ${commands[i]}"
+# No package lists, whatever the root was made with.
+rm -rf "$root"/var/lib/apt/lists/*
+# The README's apt-get lines as they stand, each answered yes as a user
+# answers apt-get's question.
+for i in "${!apt_lines[@]}"; do
+    step "root: apt-get line $((i + 1))" "$work/apt-$i.log" \
+        in_root root "yes | DEBIAN_FRONTEND=noninteractive ${apt_lines[i]}"
 done
+
+copy_sources "$root/root/snag"
+# The README's commands as written, one after the other, in /root/snag,
+# and between them what it says to do with the demo's build.
+step "root: $(command_alone "${commands[0]}")" "$work/root-0.log" \
+    in_root root "cd snag && ${commands[0]}"
+cat >"$root/root/demo-build-used.sh" <<'EOF'
+set -euxo pipefail
+cd snag
+prefix=$HOME/prefix
+cmake --install build/default --prefix "$prefix"
+# The trace example.
+SNAG_DEBUG=1 SNAG_DEBUG_FILE=$HOME/trace build/default/examples/demo >/dev/null 2>&1
+cat "$HOME/trace"
+grep -q '^add_error_table: demo (0x' "$HOME/trace"
+grep -q '^remove_error_table: demo (0x' "$HOME/trace"
+# A consumer through pkg-config, its table from snag-gen.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' build/default/CMakeCache.txt)
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig LD_LIBRARY_PATH=$prefix/$libdir
+consumer=$HOME/consumer
+mkdir "$consumer"
+"$prefix/bin/snag-gen" examples/copy.errors -o "$consumer"
+cc -I"$consumer" examples/usage.c "$consumer/copy_errors.c" \
+    $(pkg-config --cflags --libs snag) -o "$consumer/usage"
+"$consumer/usage" >"$consumer/stdout" 2>"$consumer/stderr"
+diff -u tests/consumer/expected/usage-c.stdout "$consumer/stdout"
+diff -u tests/consumer/expected/usage-c.stderr "$consumer/stderr"
+# snag-code explains its code.
+"$prefix/bin/snag-code" -f examples/copy.errors 1989849856 | tee "$consumer/code"
+grep -q $'^1989849856\tcopy\t0\tCOPY_DISK_FULL\tDisk full$' "$consumer/code"
+EOF
+step "root: the demo's build installed and used" "$work/demo-build-used.log" \
+    in_root root "bash demo-build-used.sh"
+step "root: $(command_alone "${commands[1]}")" "$work/root-1.log" \
+    in_root root "cd snag && ${commands[1]}"
 # The first thing a newcomer sees is clean: the first command warns of
 # nothing.
+if ! grep -q '^demo: Disk full while writing out.dat$' "$work/root-0.log"; then
+    echo "the README's first command does not show the demo's report"
+    failed+=("the demo")
+fi
 if grep -n -E 'CMake Warning|warning:|not used by the project' "$work/root-0.log"; then
     echo "the README's first command warns"
     failed+=("the first command warns")
