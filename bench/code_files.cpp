@@ -10,93 +10,35 @@
 // The process maps 20,000 small files (200 with --smoke, which runs each
 // once and judges nothing). The figures are wall-clock times, the medians of
 // the repetitions, snag-code's and cat's taken in turn.
-#include <algorithm>
-#include <chrono>
+#include "processes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using snag_bench::fail;
+using snag_bench::median;
+
 constexpr double goal = 5.0; // snag-code's time / cat's, at most
 constexpr int repetitions = 7;
 
-[[noreturn]] void fail(const std::string &what) {
-    std::fprintf(stderr, "snag_bench_code_files: %s: %s\n", what.c_str(), std::strerror(errno));
-    std::exit(2);
-}
-
-// A process that maps every file until its standard input ends.
-pid_t start_mapper(const std::vector<std::string> &paths, int &input) {
-    int ready[2], wait[2];
-    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(wait, O_CLOEXEC) != 0) {
-        fail("pipe");
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        close(wait[1]);
-        for (const std::string &path : paths) {
-            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || mmap(nullptr, 1, PROT_READ, MAP_PRIVATE, fd, 0) == MAP_FAILED) {
-                _exit(1);
-            }
-            close(fd);
-        }
-        (void)!write(ready[1], "r", 1);
-        char end;
-        (void)!read(wait[0], &end, 1);
-        _exit(0);
-    }
-    close(ready[1]);
-    close(wait[0]);
-    char answer = 0;
-    if (read(ready[0], &answer, 1) != 1) {
-        fail("the mapping process");
-    }
-    close(ready[0]);
-    input = wait[1];
-    return pid;
-}
-
-// The seconds that program takes with arguments, its output to /dev/null.
+// The seconds that program takes with arguments; snag-code ends with 1 here:
+// the files hold no descriptions, the code is unexplained.
 double seconds_of(const std::string &program, const std::vector<std::string> &arguments) {
-    std::vector<char *> argv = {const_cast<char *>(program.c_str())};
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        fail(program);
-    }
-    // snag-code says 1: the files hold no descriptions, the code is unexplained.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    const snag_bench::program_run run = snag_bench::run_program(program, arguments, true);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) > 1) {
         std::fprintf(stderr, "snag_bench_code_files: %s failed\n", program.c_str());
         std::exit(2);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return run.seconds;
 }
 
 } // namespace
@@ -126,7 +68,7 @@ int main(int argc, char **argv) {
         close(fd);
     }
     int input = -1;
-    const pid_t mapper = start_mapper(paths, input);
+    const pid_t mapper = snag_bench::start_mapper(paths, false, input);
     std::vector<double> by_snag_code, by_cat;
     for (int i = 0; i < (smoke ? 1 : repetitions); ++i) {
         by_snag_code.push_back(seconds_of(snag_code, {"--pid", std::to_string(mapper), "1"}));

@@ -12,12 +12,12 @@
 // resident size of snag-code and of the processes it starts, the median of
 // the repetitions.
 #include "elf_image.h"
+#include "processes.h"
 
 #include "codes.h"
 #include "description.h"
 #include "embedded_record.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,22 +25,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using snag_bench::fail;
+using snag_bench::median;
+
 constexpr double goal = 2.0; // --binary's peak / --pid's, at most
 constexpr int repetitions = 7;
-
-[[noreturn]] void fail(const std::string &what) {
-    std::fprintf(stderr, "snag_bench_code_memory: %s: %s\n", what.c_str(), std::strerror(errno));
-    std::exit(2);
-}
 
 // The binary: its headers and record, then the large section, written a
 // piece at a time so that this program stays small.
@@ -70,69 +65,14 @@ void write_binary(const std::string &path, std::uint64_t large) {
     close(fd);
 }
 
-// A process that maps the binary whole until its standard input ends.
-pid_t start_mapper(const std::string &path, int &input) {
-    int ready[2], wait[2];
-    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(wait, O_CLOEXEC) != 0) {
-        fail("pipe");
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        close(wait[1]);
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat status {};
-        if (fd < 0 || fstat(fd, &status) != 0 ||
-            mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd,
-                 0) == MAP_FAILED) {
-            _exit(1);
-        }
-        close(fd);
-        (void)!write(ready[1], "r", 1);
-        char end;
-        (void)!read(wait[0], &end, 1);
-        _exit(0);
-    }
-    close(ready[1]);
-    close(wait[0]);
-    char answer = 0;
-    if (read(ready[0], &answer, 1) != 1) {
-        fail("the mapping process");
-    }
-    close(ready[0]);
-    input = wait[1];
-    return pid;
-}
-
 // snag-code's peak resident size in KiB, its children's included.
 long peak_kib(const std::string &snag_code, const std::vector<std::string> &arguments) {
-    std::vector<char *> argv = {const_cast<char *>(snag_code.c_str())};
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        execv(snag_code.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
-        fail("snag-code");
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const snag_bench::program_run run = snag_bench::run_program(snag_code, arguments, false);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
         std::fprintf(stderr, "snag_bench_code_memory: snag-code failed\n");
         std::exit(2);
     }
-    return usage.ru_maxrss;
-}
-
-long median(std::vector<long> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return run.peak_kib;
 }
 
 } // namespace
@@ -153,7 +93,7 @@ int main(int argc, char **argv) {
     const std::string binary = std::string(directory) + "/large";
     write_binary(binary, large);
     int input = -1;
-    const pid_t mapper = start_mapper(binary, input);
+    const pid_t mapper = snag_bench::start_mapper({binary}, true, input);
     const std::string code = std::to_string(snag_internal::base_of_name("bnch"));
     std::vector<long> by_binary, by_pid;
     for (int i = 0; i < (smoke ? 1 : repetitions); ++i) {
