@@ -70,6 +70,16 @@ file_reading read_tables(const file_opener &open, const std::string &name,
                          [&tables](std::string_view record) { tables.add_record(record); });
 }
 
+// The files that the process maps; a process that cannot be read stops
+// snag-code as any other input that cannot be read does.
+std::vector<mapped_file> mapped_files_of(pid_t pid) {
+    try {
+        return files_of_process(pid);
+    } catch (const process_error &error) {
+        throw tool_error(error.what());
+    }
+}
+
 } // namespace
 
 void add_binary(table_catalogue &catalogue, const std::string &path,
@@ -95,7 +105,7 @@ void add_process(table_catalogue &catalogue, pid_t pid, std::vector<std::string>
     const std::string process = "process " + std::to_string(pid);
     std::size_t found = 0;
     std::uint64_t bytes_left = max_process_record_bytes;
-    for (const mapped_file &file : files_of_process(pid)) {
+    for (const mapped_file &file : mapped_files_of(pid)) {
         file_tables tables(file.path);
         const record_bounds bounds{std::min(file_record_bounds.max_bytes, bytes_left),
                                    file_record_bounds.max_sections};

@@ -29,7 +29,7 @@ void add_binary(table_catalogue &catalogue, const std::string &path,
 // Adds the tables recorded in the executable and the shared objects of a
 // process, file by file in the order of their addresses (files_of_process);
 // mapped files that are not ELF are data, and passed over. Throws
-// process_error when the process cannot be read. A file that cannot be
+// tool_error when the process cannot be read. A file that cannot be
 // read, is damaged, holds a damaged record or passes a bound leaves a
 // warning and adds nothing; so does a process without records.
 void add_process(table_catalogue &catalogue, pid_t pid, std::vector<std::string> &warnings);
