@@ -281,6 +281,9 @@ TEST(SnagCode, FailsOnBadUsageAndBadDescriptions) {
          "snag-code: --check and --search do not go together" + usage},
         {{"--" + std::string(100, 'v'), "2"},
          "snag-code: unknown option --" + std::string(58, 'v') + "..." + usage},
+        // Nor does an option send its control bytes to the terminal.
+        {{"--a\x1b[2Jb", "2"}, "snag-code: unknown option --a\\x1B[2Jb" + usage},
+        {{"-\x01", "2"}, "snag-code: unknown option -\\x01" + usage},
         {{"-f", fixtures + "/missing.errors", "2"},
          "snag-code: cannot read " + fixtures + "/missing.errors: No such file or directory\n"},
         {{"-f", first_dir, "2"}, "snag-code: cannot read " + first_dir + ": Is a directory\n"},

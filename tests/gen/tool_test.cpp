@@ -331,6 +331,8 @@ TEST(SnagGen, RejectsBadCommandLines) {
         {{"a.errors", "b.errors"}, "snag-gen: more than one description file" + usage},
         {{"x.errors", "--c++"}, "snag-gen: unknown option --c++" + usage},
         {{"x.errors", "-q"}, "snag-gen: unknown option -q" + usage},
+        {{"x.errors", "-\x7f"}, "snag-gen: unknown option -\\x7F" + usage},
+        {{"x.errors", "--\x1b[2J"}, "snag-gen: unknown option --\\x1B[2J" + usage},
         {{"x.errors", "-o"}, "snag-gen: -o needs a value" + usage},
         {{"x.errors", "--pot"}, "snag-gen: --pot needs a value" + usage},
         {{"x.errors", "--cxx=yes"}, "snag-gen: --cxx takes no value" + usage},

@@ -284,6 +284,11 @@ class description_parser {
 
 } // namespace
 
+description_file_error::description_file_error(const std::string &file,
+                                               const description_error &error)
+    : tool_error(shown_file(file) + ":" + std::to_string(error.line()) + ": " + error.what(),
+                 form::located) {}
+
 std::vector<std::string_view> help_lines(std::string_view help) {
     std::vector<std::string_view> lines;
     while (!help.empty() || !lines.empty()) {

@@ -2,6 +2,8 @@
 // A table description: the contents of a .errors file once read.
 #pragma once
 
+#include "tool_error.h"
+
 #include <snag.h>
 
 #include <cstddef>
@@ -45,6 +47,12 @@ class description_error : public std::runtime_error {
 
   private:
     int line_;
+};
+
+// A description_error in a file, as both tools say it: "FILE:LINE: WHAT".
+class description_file_error : public tool_error {
+  public:
+    description_file_error(const std::string &file, const description_error &error);
 };
 
 // The lines of a help text: none for an empty one.

@@ -2,18 +2,19 @@
 // Whole files read into memory, for descriptions.
 #pragma once
 
+#include "tool_error.h"
+
 #include <cstddef>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 namespace snag_tools {
 
 // Why a file could not be read: "cannot read PATH: REASON", the path shown
 // as diagnostics show input.
-class read_error : public std::runtime_error {
+class read_error : public tool_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit read_error(const std::string &what) : tool_error(what) {}
 };
 
 // The most bytes a description may have: a table of 256 entries with

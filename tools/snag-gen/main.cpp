@@ -23,10 +23,6 @@ namespace {
 
 using namespace snag_tools;
 
-// As snag-code's: 2 for the same bad input, in both tools.
-constexpr int exit_not_written = 1; // an output could not be written
-constexpr int exit_bad_input = 2;   // the command line, or the description, is wrong or unreadable
-
 const program_help help = {
     "snag-gen",
     "snag-gen [OPTION]... FILE",
@@ -159,10 +155,6 @@ std::string shown_source(const std::string &path) {
     return name;
 }
 
-struct environment_error {
-    std::string what;
-};
-
 // The time of a reproducible build, SOURCE_DATE_EPOCH, in UTC, in format;
 // nothing when the variable is not set.
 std::optional<std::string> build_time(const char *format) {
@@ -178,8 +170,7 @@ std::optional<std::string> build_time(const char *format) {
     std::tm utc{};
     const auto time = static_cast<std::time_t>(seconds);
     if (!digits || errno != 0 || *end != '\0' || gmtime_r(&time, &utc) == nullptr) {
-        throw environment_error{"SOURCE_DATE_EPOCH is not a number of seconds: " +
-                                shown_piece(text)};
+        throw tool_error("SOURCE_DATE_EPOCH is not a number of seconds: " + shown_piece(text));
     }
     char date[64];
     std::strftime(date, sizeof date, format, &utc);
@@ -241,19 +232,8 @@ int run(command_line options) {
             throw usage_error{*clash};
         }
         write_files(files);
-    } catch (const read_error &error) {
-        print(std::string("snag-gen: ") + error.what() + "\n");
-        return exit_bad_input;
-    } catch (const environment_error &error) {
-        print("snag-gen: " + error.what + "\n");
-        return exit_bad_input;
     } catch (const description_error &error) {
-        print(shown_file(options.input) + ":" + std::to_string(error.line()) + ": " + error.what() +
-              "\n");
-        return exit_bad_input;
-    } catch (const output_error &error) {
-        print(std::string("snag-gen: ") + error.what() + "\n");
-        return exit_not_written;
+        throw description_file_error(options.input, error);
     }
     return 0;
 }
@@ -262,9 +242,9 @@ int run_command_line(int argc, char **argv) {
     try {
         const std::optional<command_line> options = options_of(argc, argv);
         return options ? run(*options) : 0;
-    } catch (const usage_error &error) {
-        print(usage_error_text("snag-gen", error));
-        return exit_bad_input;
+    } catch (const tool_error &error) {
+        print(error.text("snag-gen"));
+        return error.status();
     }
 }
 

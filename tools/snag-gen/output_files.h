@@ -2,8 +2,9 @@
 // Writes a set of files all or nothing.
 #pragma once
 
+#include "tool_error.h"
+
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,14 @@ struct output_file {
     std::string contents;
 };
 
+// snag-gen's status when an output could not be written.
+constexpr int exit_not_written = 1;
+
 // Why a file could not be written.
-class output_error : public std::runtime_error {
+class output_error : public tool_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit output_error(const std::string &what)
+        : tool_error(what, form::after_program, exit_not_written) {}
 };
 
 // What is wrong when an output is the input or another output: the same

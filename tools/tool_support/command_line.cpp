@@ -71,60 +71,40 @@ struct option_table {
         table.push_back({nullptr, 0, nullptr, 0});
         return table;
     }
-
-    // The long names that begin with what was given.
-    std::vector<std::string> completions_of(std::string_view given) const {
-        std::vector<std::string> names;
-        for (const command_option &option : options) {
-            if (std::string_view(option.name).substr(0, given.size()) == given) {
-                names.push_back(std::string("--") + option.name);
-            }
-        }
-        return names;
-    }
 };
 
 bool is_negative_number(const char *argument) {
     return argument[0] == '-' && argument[1] >= '0' && argument[1] <= '9';
 }
 
-// The name of the option that the argument given spells, as given.
-std::string long_name_given(std::string_view argument) {
-    return std::string(argument.substr(0, argument.find('=')));
-}
-
 // What getopt_long refused, said in a usage_error. element is the argument
-// that it was reading when it began, if it was at the start of one.
+// that it was reading when it began, if it was at the start of one. Its own
+// messages are turned off: they show what was given whole and raw, where a
+// message shows at most a piece of it with its control bytes escaped.
 usage_error refusal(const option_table &table, int result, const char *element) {
     const bool long_option = element != nullptr && std::string_view(element).starts_with("--");
     const command_option *option = table.by_code(optopt);
-    std::string name;
-    if (long_option) {
-        name = long_name_given(element);
-    } else {
-        name = std::string("-") + static_cast<char>(optopt);
+    if (!long_option) {
+        const std::string letter = std::string("-") + static_cast<char>(optopt);
+        return usage_error(result == ':' ? letter + " needs a value"
+                                         : "unknown option " + shown_piece(letter));
     }
-    if (result == ':') {
-        if (long_option && option != nullptr) {
-            name = std::string("--") + option->name;
-        }
-        return {name + " needs a value"};
+    if (option != nullptr) { // a long name, given in full or shortened
+        return usage_error(std::string("--") + option->name +
+                           (result == ':' ? " needs a value" : " takes no value"));
     }
-    if (long_option && option != nullptr) {
-        return {std::string("--") + option->name + " takes no value"};
-    }
-    if (long_option) {
-        const std::vector<std::string> candidates =
-            table.completions_of(std::string_view(name).substr(2));
-        if (candidates.size() > 1) {
-            std::string list;
-            for (const std::string &candidate : candidates) {
-                list += (list.empty() ? "" : ", ") + candidate;
-            }
-            return {"option " + shown_piece(name) + " is ambiguous: " + list};
+    std::string_view given = element + 2;
+    given = given.substr(0, given.find('='));
+    std::string candidates;
+    int count = 0;
+    for (const command_option &candidate : table.options) {
+        if (std::string_view(candidate.name).starts_with(given)) {
+            candidates += (count++ == 0 ? "--" : ", --") + std::string(candidate.name);
         }
     }
-    return {"unknown option " + shown_piece(name)};
+    const std::string shown = shown_piece("--" + std::string(given));
+    return usage_error(count > 1 ? "option " + shown + " is ambiguous: " + candidates
+                                 : "unknown option " + shown);
 }
 
 std::string option_column(const command_option &option) {
@@ -214,10 +194,6 @@ const std::string &given_file_name(const std::string &what, const std::string &n
         throw usage_error{what + " needs a file name, not an empty one"};
     }
     return name;
-}
-
-std::string usage_error_text(const char *program, const usage_error &error) {
-    return std::string(program) + ": " + error.what + "\nTry '" + program + " --help'.\n";
 }
 
 } // namespace snag_tools

@@ -4,6 +4,8 @@
 // help always lists what the tool takes.
 #pragma once
 
+#include "tool_error.h"
+
 #include <functional>
 #include <span>
 #include <string>
@@ -12,8 +14,9 @@ namespace snag_tools {
 
 // A command line that the tool cannot take: said in one line, with a
 // pointer to --help.
-struct usage_error {
-    std::string what;
+class usage_error : public tool_error {
+  public:
+    explicit usage_error(const std::string &what) : tool_error(what, form::usage) {}
 };
 
 // One option: its long name (without the dashes), its letter or 0, the
@@ -63,9 +66,5 @@ std::string help_text(const program_help &help, std::span<const command_option> 
 // given; an empty one is a usage_error, since opening it would say only "No
 // such file or directory", and no file was named.
 const std::string &given_file_name(const std::string &what, const std::string &name);
-
-// What a tool says of a usage error on standard error: "PROGRAM: WHAT" and
-// "Try 'PROGRAM --help'.", a line each.
-std::string usage_error_text(const char *program, const usage_error &error);
 
 } // namespace snag_tools

@@ -4,7 +4,8 @@
 // replaced or deleted since, through /proc, where that is permitted.
 #pragma once
 
-#include <stdexcept>
+#include "tool_error.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -12,9 +13,9 @@
 namespace snag_tools {
 
 // A process that cannot be read at all, and why.
-class process_error : public std::runtime_error {
+class process_error : public tool_error {
   public:
-    using std::runtime_error::runtime_error;
+    using tool_error::tool_error;
 };
 
 // One file that the process maps, at its lowest address.

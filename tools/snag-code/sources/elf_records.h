@@ -6,20 +6,21 @@
 // file's headers claim.
 #pragma once
 
+#include "tool_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace snag_tools {
 
 // Why a binary could not be read, beginning with the binary's name.
-class binary_error : public std::runtime_error {
+class binary_error : public tool_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit binary_error(const std::string &what) : tool_error(what) {}
 };
 
 // A file that is not ELF at all, which a process may map as data.

@@ -22,11 +22,11 @@
 #pragma once
 
 #include "elf_records.h"
+#include "tool_error.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +39,9 @@ inline constexpr std::size_t readers_at_once = 4;
 
 // No reader could be started (no socket or no process to be had) while
 // none was running: the files not read yet cannot be.
-class reader_error : public std::runtime_error {
+class reader_error : public tool_error {
   public:
-    using std::runtime_error::runtime_error;
+    using tool_error::tool_error;
 };
 
 enum class read_outcome {

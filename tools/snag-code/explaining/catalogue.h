@@ -8,7 +8,6 @@
 #include <snag.h>
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,12 +16,6 @@ namespace snag_tools {
 struct known_table {
     table_description description;
     std::string file;
-};
-
-// A description that does not parse, and where.
-class description_file_error : public std::runtime_error {
-  public:
-    description_file_error(const std::string &file, const description_error &error);
 };
 
 // The tables and their files, for a message: "JCu9 (JCu9.errors)", or

@@ -40,11 +40,6 @@ std::string named_tables(const std::vector<const known_table *> &tables) {
     return named;
 }
 
-description_file_error::description_file_error(const std::string &file,
-                                               const description_error &error)
-    : std::runtime_error(shown_file(file) + ":" + std::to_string(error.line()) + ": " +
-                         error.what()) {}
-
 void table_catalogue::add_file(const std::string &path) {
     const std::string contents = read_description(path);
     table_description description;
