@@ -9,7 +9,9 @@
 #include "elf_image.h"
 #include "fixtures.h"
 #include "hanging_mount.h"
+#include "memory_file.h"
 #include "reachable_copy.h"
+#include "read_all.h"
 #include "scratch_dir.h"
 
 #include "description.h"
@@ -95,11 +97,7 @@ measured_run measured(const std::vector<std::string> &arguments) {
         _exit(0);
     }
     close(result[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string report = snag_test::read_all(result[0]);
     close(result[0]);
     waitpid(pid, nullptr, 0);
     measured_run measured{{-1, {}, {}}, 0};
@@ -131,29 +129,6 @@ void expect_disk_explained(const snag_code_test::code_run &run) {
     EXPECT_EQ(run.out, std::to_string(disk_base) + "\tdisk\t0\tDISK_FULL\tDisk full\n");
     EXPECT_EQ(run.err, "");
 }
-
-// A file of the test's that the mapper maps: a memory file whose descriptor
-// the mapper inherits, so that its path is /memfd:NAME (deleted) as a
-// process's own memory files are.
-class memory_file {
-  public:
-    memory_file(const std::string &name, const std::string &contents, off_t size) {
-        fd_ = memfd_create(name.c_str(), 0);
-        if (fd_ < 0 ||
-            write(fd_, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()) ||
-            ftruncate(fd_, size) != 0) {
-            throw std::runtime_error("memfd failed");
-        }
-    }
-    ~memory_file() { close(fd_); }
-    memory_file(const memory_file &) = delete;
-    memory_file &operator=(const memory_file &) = delete;
-    // The path that opens it again in a child that inherited it.
-    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-  private:
-    int fd_ = -1;
-};
 
 // 4,000 section headers over one 512 KiB section: the range is read once.
 TEST(SnagCodeBoundedReading, ReadsARangeThatManyHeadersNameOnce) {
@@ -232,7 +207,7 @@ TEST(SnagCodeBoundedReading, RefusesRecordsPastTheBoundsBeforeReadingThem) {
         if (geteuid() != 0) {
             continue;
         }
-        const memory_file memory("hole", image, size);
+        const snag_test::memory_file memory("hole", image, size, true);
         background_program program(mapper, {memory.path(), SNAG_CODE_PLUGIN});
         ASSERT_TRUE(program.ready());
         const auto process = measured({"--pid", program.pid(), std::to_string(plug_base)});
@@ -258,11 +233,12 @@ TEST(SnagCodeBoundedReading, BoundsTheRecordsOfAllTheFilesOfAProcess) {
     section.offset = std::uint64_t{1} << 20;
     section.size = std::uint64_t{15} << 20;
     const std::string image = snag_test::elf_image({section});
-    std::vector<std::unique_ptr<memory_file>> files;
+    std::vector<std::unique_ptr<snag_test::memory_file>> files;
     std::vector<std::string> paths = {SNAG_CODE_PLUGIN};
     for (int i = 1; i <= 5; ++i) {
-        files.push_back(std::make_unique<memory_file>(
-            "m" + std::to_string(i), image, static_cast<off_t>(section.offset + section.size)));
+        files.push_back(std::make_unique<snag_test::memory_file>(
+            "m" + std::to_string(i), image, static_cast<off_t>(section.offset + section.size),
+            true));
         paths.push_back(files.back()->path());
     }
     background_program program(mapper, paths);
@@ -673,11 +649,7 @@ TEST(SnagCodeBoundedReading, KillsAndReapsTheReaderItGivesUp) {
                                                                                               : 1);
     }
     close(report[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string text = snag_test::read_all(report[0]);
     close(report[0]);
     int status = 0;
     waitpid(reaper, &status, 0);
