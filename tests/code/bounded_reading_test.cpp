@@ -13,6 +13,7 @@
 #include "reachable_copy.h"
 #include "read_all.h"
 #include "scratch_dir.h"
+#include "tool_run.h"
 
 #include "description.h"
 #include "embedded_record.h"
@@ -379,7 +380,7 @@ TEST(SnagCodeBoundedReading, SaysOnceThatNoReaderCouldBeStarted) {
         const auto run = run_code_with(few_files, arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, no_socket);
+        EXPECT_EQ(snag_test::without_coverage_complaints(run.err), no_socket);
     }
 
     // Root may start processes past any limit.
@@ -408,8 +409,9 @@ TEST(SnagCodeBoundedReading, SaysOnceThatNoReaderCouldBeStarted) {
         snag_test::run_tool({snag_code_test::env, copy.snag_code()},
                             {"--binary", binary, std::to_string(disk_base)}, no_processes);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "snag-code: cannot start the process that reads binaries: Resource "
-                       "temporarily unavailable\n");
+    EXPECT_EQ(snag_test::without_coverage_complaints(run.err),
+              "snag-code: cannot start the process that reads binaries: Resource "
+              "temporarily unavailable\n");
 }
 
 // A damaged record in a mapped file is a warning that names the file, and

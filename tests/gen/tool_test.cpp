@@ -442,12 +442,8 @@ TEST(SnagGen, LeavesNoTemporaryFileWhenWritingFails) {
             }
         });
         EXPECT_EQ(run.status, 1);
-        std::string err = run.err;
-#ifdef SNAG_COVERAGE
-        // Complaints of the counters cut short follow.
-        err = err.substr(0, err.find("libgcov profiling error:"));
-#endif
-        EXPECT_EQ(err, "snag-gen: cannot write "s + c.failing + ": " + std::strerror(EFBIG) + "\n");
+        EXPECT_EQ(snag_test::without_coverage_complaints(run.err),
+                  "snag-gen: cannot write "s + c.failing + ": " + std::strerror(EFBIG) + "\n");
         EXPECT_EQ(files_in(scratch.path()), (std::set<std::string>{"x.errors", "x_errors.hpp"}));
         EXPECT_EQ(contents_of(scratch.path() / "x_errors.hpp"), "earlier\n");
     }

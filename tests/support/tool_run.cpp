@@ -4,7 +4,9 @@
 
 #include "scratch_dir.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace snag_test {
@@ -33,6 +35,23 @@ tool_run run_tool(const std::vector<std::string> &command,
     };
     const child_run run = run_captured(command, arguments, with_output);
     return {run.status, stdout_path.empty() ? contents_of(out_path) : "", run.standard_error};
+}
+
+std::string without_coverage_complaints(const std::string &err) {
+#ifdef SNAG_COVERAGE
+    std::string kept;
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+        const std::string_view line(err.data() + at, end - at);
+        if (!line.starts_with("profiling:") && !line.starts_with("libgcov profiling error:")) {
+            kept += line;
+        }
+        at = end;
+    }
+    return kept;
+#else
+    return err;
+#endif
 }
 
 } // namespace snag_test

@@ -26,6 +26,11 @@ tool_run run_tool(const std::vector<std::string> &command,
                   const std::vector<std::string> &arguments, const child_options &options = {},
                   const std::string &stdout_path = {});
 
+// err without the complaints of the coverage runtime, in a build with
+// coverage counters: a tool run under a limit on files or processes, or as
+// another user, cannot write its counters, and says so after its own words.
+std::string without_coverage_complaints(const std::string &err);
+
 #ifdef SNAG_TEST_EMULATOR
 // The command that starts program, through the cross build's emulator if any.
 inline std::vector<std::string> tool_command(const std::string &program) {
