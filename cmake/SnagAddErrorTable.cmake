@@ -118,7 +118,15 @@ function(snag_add_error_table)
     list(APPEND document_options --man "${page}")
   endif()
 
-  file(MAKE_DIRECTORY "${dir}")
+  # snag-gen writes into directories that are there; not every generator
+  # makes those of a command's outputs.
+  set(output_dirs "${dir}")
+  foreach(output IN LISTS outputs)
+    get_filename_component(output_dir "${output}" DIRECTORY)
+    list(APPEND output_dirs "${output_dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES output_dirs)
+  file(MAKE_DIRECTORY ${output_dirs})
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${generator} "${file}" -o "${dir}" -n "${name}" ${cxx_option} ${embed_option} ${document_options}
     DEPENDS "${file}" ${generator_depends}
